@@ -1,0 +1,35 @@
+# Shared by the project's scripts: build folders and the Wine prefix.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="${JOBS:-$(nproc)}"
+NATIVE_BUILD="$ROOT/build/native"
+WINDOWS_BUILD="$ROOT/build/windows"
+
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+export WINEARCH=win64
+
+build_native() {
+  cmake -S "$ROOT" -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$NATIVE_BUILD" -j "$JOBS"
+}
+
+build_windows() {
+  cmake -S "$ROOT" -B "$WINDOWS_BUILD" --toolchain "$ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$WINDOWS_BUILD" -j "$JOBS"
+}
+
+# A fresh Wine prefix at $1, booted and with a wineserver that stays up.
+fresh_prefix() {
+  export WINEPREFIX="$1"
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  wineserver -p
+}
+
+stop_prefix() {
+  wineserver -k 2>/dev/null || true
+}

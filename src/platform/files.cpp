@@ -1,0 +1,112 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include "platform/handles.h"
+
+namespace kestrine::platform {
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+FileBytes ReadWholeFile(const std::wstring& path) {
+    FileBytes out;
+    KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        out.result = Win32Result::Failure(::GetLastError());
+        return out;
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size)) {
+        out.result = Win32Result::Failure(::GetLastError());
+        return out;
+    }
+    if (size.QuadPart > 0x7FFFFFFF) {
+        out.result = Win32Result::Failure(ERROR_FILE_TOO_LARGE);
+        return out;
+    }
+    out.bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (done < out.bytes.size()) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), out.bytes.data() + done, static_cast<DWORD>(out.bytes.size() - done), &got,
+                        nullptr)) {
+            out.result = Win32Result::Failure(::GetLastError());
+            out.bytes.clear();
+            return out;
+        }
+        if (got == 0) break;  // shrank while we read
+        done += got;
+    }
+    out.bytes.resize(done);
+    out.result = Win32Result::Success();
+    return out;
+}
+
+namespace {
+
+Win32Result WriteAll(HANDLE file, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD wrote = 0;
+        if (!::WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr))
+            return Win32Result::Failure(::GetLastError());
+        if (wrote == 0) return Win32Result::Failure(ERROR_WRITE_FAULT);
+        done += wrote;
+    }
+    return Win32Result::Success();
+}
+
+}  // namespace
+
+Win32Result AppendToFile(const std::wstring& path, const std::string& bytes) {
+    KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return Win32Result::Failure(::GetLastError());
+    LARGE_INTEGER oldEnd{};
+    if (!::SetFilePointerEx(file.get(), LARGE_INTEGER{}, &oldEnd, FILE_END))
+        return Win32Result::Failure(::GetLastError());
+    Win32Result written = WriteAll(file.get(), bytes);
+    if (written.ok && !::FlushFileBuffers(file.get())) written = Win32Result::Failure(::GetLastError());
+    if (!written.ok) {
+        // Leave no partial entry behind.
+        ::SetFilePointerEx(file.get(), oldEnd, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(file.get());
+    }
+    return written;
+}
+
+Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+    KernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (!file) return Win32Result::Failure(::GetLastError());
+    return WriteAll(file.get(), bytes);
+}
+
+Win32Result DeleteFilePath(const std::wstring& path) {
+    if (::DeleteFileW(path.c_str())) return Win32Result::Success();
+    return Win32Result::Failure(::GetLastError());
+}
+
+Win32Result SetNormalAttributes(const std::wstring& path) { return SetFileAttributesTo(path, FILE_ATTRIBUTE_NORMAL); }
+
+std::optional<std::uint32_t> FileAttributes(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return attributes;
+}
+
+Win32Result SetFileAttributesTo(const std::wstring& path, std::uint32_t attributes) {
+    if (::SetFileAttributesW(path.c_str(), attributes)) return Win32Result::Success();
+    return Win32Result::Failure(::GetLastError());
+}
+
+}  // namespace kestrine::platform

@@ -1,0 +1,35 @@
+#pragma once
+// Files: existence, whole-file reads and writes, attributes, deletion.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace kestrine::platform {
+
+// True when a file (not a folder) is at exactly this path, whatever its
+// read-only, hidden, system or archive attributes.
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+
+struct FileBytes {
+    Win32Result result;
+    std::string bytes;
+};
+// The whole content of a file, in one read.
+FileBytes ReadWholeFile(const std::wstring& path);
+
+// Writes the bytes at the end of the file (created when missing). Either all
+// bytes are written or the file is put back to its old length.
+Win32Result AppendToFile(const std::wstring& path, const std::string& bytes);
+// Replaces the file's content with the bytes (created when missing).
+Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes);
+
+Win32Result DeleteFilePath(const std::wstring& path);
+Win32Result SetNormalAttributes(const std::wstring& path);
+// The attribute bits of a path, or nothing when it does not exist.
+std::optional<std::uint32_t> FileAttributes(const std::wstring& path);
+Win32Result SetFileAttributesTo(const std::wstring& path, std::uint32_t attributes);
+
+}  // namespace kestrine::platform

@@ -1,0 +1,17 @@
+#pragma once
+// The folders the program works in, as the system reports them.
+#include <string>
+
+namespace kestrine::platform {
+
+// Each returns what the system call wrote, cut to the length it returned;
+// empty when the call fails. A path longer than the first buffer is read
+// again with a buffer of the length the system asks for.
+std::wstring WindowsFolder();  // no trailing backslash
+std::wstring SystemFolder();   // no trailing backslash
+std::wstring TempFolder();     // ends with a backslash
+// The folder that holds the running program, without a trailing backslash
+// except at a drive root ("C:\").
+std::wstring ProgramFolder();
+
+}  // namespace kestrine::platform

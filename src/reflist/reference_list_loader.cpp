@@ -1,0 +1,48 @@
+#include "reflist/reference_list_loader.h"
+
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/program.h"
+
+namespace kestrine {
+
+std::wstring ReferenceListPath() {
+    std::wstring folder = platform::ProgramFolder();
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    return folder + L"reflist.dll";
+}
+
+ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, std::vector<std::string>& sizeList,
+                                          std::vector<std::string>& digestList, std::int32_t& referenceVersion) {
+    ParsedReferenceList parsed;
+    if (!platform::FileExists(path)) {
+        parsed.problem = ListProblem::Missing;
+        return parsed;
+    }
+    platform::FileBytes file = platform::ReadWholeFile(path);
+    if (!file.result.ok) {
+        parsed.problem = ListProblem::Unreadable;
+        return parsed;
+    }
+    parsed = ParseReferenceList(file.bytes, [] { platform::PumpPendingEvents(); });
+    if (parsed.problem != ListProblem::None) return parsed;
+    digestList = std::move(parsed.content.digests);
+    sizeList = std::move(parsed.content.sizes);
+    if (parsed.content.version) referenceVersion = *parsed.content.version;
+    parsed.content = {};
+    return parsed;
+}
+
+void LoadReferenceList(std::vector<std::string>& sizeList, std::vector<std::string>& digestList,
+                       std::int32_t& referenceVersion) {
+    const ParsedReferenceList parsed = LoadReferenceListFrom(ReferenceListPath(), sizeList, digestList,
+                                                             referenceVersion);
+    if (parsed.problem == ListProblem::None) return;
+    platform::ShowMessage(nullptr, L"The database is either corrupted or missing. Please download a new one.",
+                          L"Corrupt Database", platform::MessageButtons::Ok, platform::MessageIcon::Critical);
+    platform::EndProgramNow(1);
+}
+
+}  // namespace kestrine

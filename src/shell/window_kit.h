@@ -1,0 +1,51 @@
+#pragma once
+// Small helpers the forms' window code shares: window classes, child
+// controls, fonts and DPI scaling.
+#include <windows.h>
+
+#include <string>
+
+namespace kestrine::ui {
+
+// Pixels at 96 DPI scaled to the system's DPI.
+int Scale(int pixels);
+
+// Registers a window class once per process; returns its name.
+const wchar_t* RegisterFormClass(const wchar_t* className, WNDPROC proc, HICON icon = nullptr);
+
+// The program's icon from its resources (null when the exe has none).
+HICON ProgramIcon(int size);
+
+// An owned GDI font.
+class Font {
+public:
+    Font() = default;
+    explicit Font(bool bold, int heightPoints = 0, bool underline = false);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    HFONT get() const { return font_; }
+
+private:
+    HFONT font_ = nullptr;
+};
+
+HWND AddButton(HWND parent, int id, const std::wstring& text, int x, int y, int w, int h, HFONT font);
+HWND AddLabel(HWND parent, int id, const std::wstring& text, int x, int y, int w, int h, HFONT font,
+              DWORD extraStyle = 0);
+
+// Creates a top-level form window with a client area of the given size (in 96-DPI pixels).
+HWND CreateForm(const wchar_t* className, const std::wstring& caption, DWORD style, int clientWidth,
+                int clientHeight, void* self);
+
+// Stores/fetches the C++ object behind a form window.
+template <typename T>
+T* FormFromWindow(HWND hwnd, UINT message, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    return reinterpret_cast<T*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+}  // namespace kestrine::ui
