@@ -24,10 +24,11 @@ fresh_prefix() {
   export WINEPREFIX="$1"
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  mkdir -p "$WINEPREFIX"
+  # The server stays up, and so do the prefix's own services that wineboot
+  # starts: started later, they would hold the test runner's output pipes open.
   wineserver -p
+  wineboot -i </dev/null >/dev/null 2>&1
 }
 
 stop_prefix() {

@@ -13,14 +13,6 @@ ctest --test-dir "$NATIVE_BUILD" --output-on-failure
 echo "== Windows build"
 build_windows
 
-echo "== tests under Wine"
-fresh_prefix "$WINDOWS_BUILD/wineprefix"
-trap stop_prefix EXIT
-status=0
-# One display for the whole run; GUI tests run one at a time, the rest in parallel.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$WINDOWS_BUILD" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
-shopt -s nullglob
-shots=("$WINDOWS_BUILD"/screenshots/*.png)
-((${#shots[@]})) && echo "screenshots: $WINDOWS_BUILD/screenshots/"
-exit $status
+echo "== tests under Wine and Xvfb"
+# The prefix boots inside the display, so its desktop process has one.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$ROOT/scripts/wine-ctest.sh" "$WINDOWS_BUILD" "$@"
