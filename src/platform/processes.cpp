@@ -1,0 +1,42 @@
+#include "platform/processes.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "platform/handles.h"
+
+namespace kestrine::platform {
+namespace {
+
+// The name field must hold the whole name and nothing after it.
+bool SameImageName(const wchar_t* field, const std::wstring& name) {
+    const size_t length = ::wcsnlen(field, MAX_PATH);
+    if (length != name.size() || length == 0) return false;
+    return ::CompareStringOrdinal(field, static_cast<int>(length), name.c_str(), static_cast<int>(name.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+std::uint32_t FindProcessByImageName(const std::wstring& imageName) {
+    KernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (SameImageName(entry.szExeFile, imageName)) return entry.th32ProcessID;
+    }
+    return 0;
+}
+
+Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode) {
+    KernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+    if (!process) return Win32Result::Failure(::GetLastError());
+    if (!::TerminateProcess(process.get(), exitCode)) return Win32Result::Failure(::GetLastError());
+    return Win32Result::Success();
+}
+
+std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+}  // namespace kestrine::platform

@@ -1,0 +1,119 @@
+#include "platform/registry.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+namespace kestrine::platform {
+namespace {
+
+HKEY RootHandle(RegistryRoot root) {
+    return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+// RegOpenKey hands back the root itself for an empty path; that handle is
+// not ours to close.
+bool IsPredefined(void* key) {
+    const auto value = reinterpret_cast<ULONG_PTR>(key);
+    return value >= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) &&
+           value <= reinterpret_cast<ULONG_PTR>(HKEY_CURRENT_USER_LOCAL_SETTINGS);
+}
+
+HKEY Handle(const RegistryKey& key) { return static_cast<HKEY>(key.get()); }
+
+OpenedKey Opened(LONG status, HKEY key) {
+    OpenedKey out;
+    if (status != ERROR_SUCCESS) {
+        out.result = Win32Result::Failure(static_cast<std::uint32_t>(status));
+        return out;
+    }
+    out.key.reset(key);
+    out.result = Win32Result::Success();
+    return out;
+}
+
+Win32Result FromStatus(LONG status) {
+    return status == ERROR_SUCCESS ? Win32Result::Success() : Win32Result::Failure(static_cast<std::uint32_t>(status));
+}
+
+}  // namespace
+
+void RegistryKeyTag::Close(void* key) {
+    if (!IsPredefined(key)) ::RegCloseKey(static_cast<HKEY>(key));
+}
+
+OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access) {
+    HKEY key = nullptr;
+    const LONG status = ::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, access, &key);
+    return Opened(status, key);
+}
+
+OpenedKey OpenKey(RegistryRoot root, const std::wstring& path) {
+    HKEY key = nullptr;
+    const LONG status = ::RegOpenKeyW(RootHandle(root), path.c_str(), &key);
+    return Opened(status, key);
+}
+
+ValueInfo QueryValueInfo(const RegistryKey& key, const std::wstring& name) {
+    ValueInfo out;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    const LONG status = ::RegQueryValueExW(Handle(key), name.c_str(), nullptr, &type, nullptr, &size);
+    out.result = FromStatus(status);
+    if (out.result.ok) {
+        out.type = type;
+        out.size = size;
+    }
+    return out;
+}
+
+ValueData QueryValueData(const RegistryKey& key, const std::wstring& name, std::uint32_t bufferSize) {
+    ValueData out;
+    // One spare byte so the buffer is never a null pointer, which would turn
+    // the read into a size query.
+    std::vector<std::uint8_t> buffer(static_cast<size_t>(bufferSize) + 1, 0);
+    DWORD type = REG_NONE;
+    DWORD size = bufferSize;
+    const LONG status = ::RegQueryValueExW(Handle(key), name.c_str(), nullptr, &type, buffer.data(), &size);
+    out.result = FromStatus(status);
+    if (out.result.ok) {
+        out.type = type;
+        buffer.resize(size <= bufferSize ? size : bufferSize);
+        out.bytes = std::move(buffer);
+    }
+    return out;
+}
+
+Win32Result SetValue(const RegistryKey& key, const std::wstring& name, std::uint32_t type, const void* data,
+                     std::uint32_t size) {
+    return FromStatus(
+        ::RegSetValueExW(Handle(key), name.c_str(), 0, type, static_cast<const BYTE*>(data), size));
+}
+
+Win32Result SetStringValue(const RegistryKey& key, const std::wstring& name, const std::wstring& text) {
+    const auto bytes = static_cast<std::uint32_t>((text.size() + 1) * sizeof(wchar_t));
+    return SetValue(key, name, REG_SZ, text.c_str(), bytes);
+}
+
+Win32Result DeleteValue(const RegistryKey& key, const std::wstring& name) {
+    return FromStatus(::RegDeleteValueW(Handle(key), name.c_str()));
+}
+
+SubkeyName EnumSubkey(const RegistryKey& key, std::uint32_t index, std::uint32_t bufferCharacters) {
+    SubkeyName out;
+    std::wstring buffer(static_cast<size_t>(bufferCharacters) + 1, L'\0');
+    DWORD length = bufferCharacters;
+    const LONG status =
+        ::RegEnumKeyExW(Handle(key), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    out.result = FromStatus(status);
+    if (out.result.ok) {
+        buffer.resize(length <= bufferCharacters ? length : bufferCharacters);
+        out.name = buffer.substr(0, buffer.find(L'\0'));
+    }
+    return out;
+}
+
+Win32Result DeleteKeyTree(const RegistryKey& parent, const std::wstring& subkey) {
+    return FromStatus(static_cast<LONG>(::SHDeleteKeyW(Handle(parent), subkey.c_str())));
+}
+
+}  // namespace kestrine::platform

@@ -1,0 +1,86 @@
+#pragma once
+// The registry: keys under the two roots the program works in, their values
+// and subkeys.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/handles.h"
+
+namespace kestrine::platform {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+// An open key: RegCloseKey. The predefined root handles are never closed.
+struct RegistryKeyTag {
+    static void Close(void* key);
+    static void* Invalid() { return nullptr; }
+};
+using RegistryKey = OwnedHandle<RegistryKeyTag>;
+
+// Key rights, as the registry defines them.
+namespace key_access {
+inline constexpr std::uint32_t QueryValue = 0x0001;
+inline constexpr std::uint32_t EnumerateSubKeys = 0x0008;
+// Query value, set value, create subkey, enumerate subkeys, notify, create link.
+inline constexpr std::uint32_t AllKeyRights = 0x003F;
+inline constexpr std::uint32_t ReadControl = 0x00020000;
+inline constexpr std::uint32_t WriteDac = 0x00040000;
+}  // namespace key_access
+
+// Value types, as the registry defines them.
+namespace value_type {
+inline constexpr std::uint32_t None = 0;
+inline constexpr std::uint32_t String = 1;
+inline constexpr std::uint32_t ExpandString = 2;
+inline constexpr std::uint32_t Binary = 3;
+inline constexpr std::uint32_t Dword = 4;
+inline constexpr std::uint32_t MultiString = 7;
+}  // namespace value_type
+
+struct OpenedKey {
+    Win32Result result;
+    RegistryKey key;  // empty when the open failed
+};
+
+// RegOpenKeyEx with options 0 and the given rights.
+OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access);
+// RegOpenKey: the rights the caller may have (maximum allowed).
+OpenedKey OpenKey(RegistryRoot root, const std::wstring& path);
+
+struct ValueInfo {
+    Win32Result result;
+    std::uint32_t type = value_type::None;
+    std::uint32_t size = 0;  // bytes
+};
+// The type and data size of a value, without its data.
+ValueInfo QueryValueInfo(const RegistryKey& key, const std::wstring& name);
+
+struct ValueData {
+    Win32Result result;
+    std::uint32_t type = value_type::None;
+    std::vector<std::uint8_t> bytes;  // what the call wrote, cut to the size it returned
+};
+// Reads a value's data into a buffer of exactly bufferSize bytes; data that
+// does not fit makes the call fail (ERROR_MORE_DATA).
+ValueData QueryValueData(const RegistryKey& key, const std::wstring& name, std::uint32_t bufferSize);
+
+Win32Result SetValue(const RegistryKey& key, const std::wstring& name, std::uint32_t type, const void* data,
+                     std::uint32_t size);
+// A REG_SZ value: the text and its terminating NUL.
+Win32Result SetStringValue(const RegistryKey& key, const std::wstring& name, const std::wstring& text);
+Win32Result DeleteValue(const RegistryKey& key, const std::wstring& name);
+
+struct SubkeyName {
+    Win32Result result;  // ERROR_NO_MORE_ITEMS past the last subkey
+    std::wstring name;
+};
+// The name of the subkey at this index, read into a buffer of
+// bufferCharacters characters.
+SubkeyName EnumSubkey(const RegistryKey& key, std::uint32_t index, std::uint32_t bufferCharacters = 255);
+
+// SHDeleteKey: the subkey with everything below it.
+Win32Result DeleteKeyTree(const RegistryKey& parent, const std::wstring& subkey);
+
+}  // namespace kestrine::platform

@@ -1,0 +1,43 @@
+#include "reflist/matched_file_removal.h"
+
+#include "platform/files.h"
+#include "reflist/process_control.h"
+#include "reflist/server_registration.h"
+#include "reflist/startup_values.h"
+
+namespace kestrine {
+namespace {
+
+constexpr int kAttributeResets = 6;
+constexpr int kUnregistrations = 6;
+constexpr int kKillAndDeleteRounds = 26;
+
+bool ContainsExeIgnoringCase(const std::wstring& name) {
+    std::wstring lower = name;
+    for (wchar_t& c : lower)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return lower.find(L".exe") != std::wstring::npos;
+}
+
+void UnregisterEndAndDelete(const ScanState& state, void* owner, const std::wstring& path, const std::wstring& name) {
+    for (int i = 0; i < kUnregistrations; ++i) UnregisterServer(state, owner, path);
+    for (int i = 0; i < kKillAndDeleteRounds; ++i) {
+        KillProcess(name);
+        platform::DeleteFilePath(path);
+    }
+}
+
+}  // namespace
+
+void RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder, const std::wstring& name) {
+    const std::wstring path = folder + name;
+    for (int i = 0; i < kAttributeResets; ++i) platform::SetNormalAttributes(path);
+    UnregisterEndAndDelete(state, owner, path, name);
+    if (platform::FileExists(path)) {
+        if (state.ExplorerShutdownAllowed) KillProcess(L"explorer.exe");
+        UnregisterEndAndDelete(state, owner, path, name);
+    }
+    if (ContainsExeIgnoringCase(name)) RemoveStartupValues(name);
+}
+
+}  // namespace kestrine

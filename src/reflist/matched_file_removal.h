@@ -1,0 +1,17 @@
+#pragma once
+// Getting rid of one file that matched the reference list.
+#include <string>
+
+#include "shell/scan_state.h"
+
+namespace kestrine {
+
+// Removes the file folder + name (the folder ends with "\"): resets its
+// attributes, unregisters it as a server, ends any process of its name and
+// deletes it, with retries and, when it survives, a second attempt (ending
+// the shell first if the user allowed it). Start-up values named exactly
+// like a file whose name holds ".exe" are deleted too. Reports nothing: the
+// caller tests the file afterwards. The owner window may be null.
+void RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder, const std::wstring& name);
+
+}  // namespace kestrine

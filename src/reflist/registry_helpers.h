@@ -1,0 +1,23 @@
+#pragma once
+// Small registry tests and writes that the cleaners share. None of them
+// reports a failure: a key or value that cannot be opened or read makes a
+// test false, and a write that fails is silent.
+#include <string>
+
+#include "platform/registry.h"
+
+namespace kestrine {
+
+// True when the key can be opened with the rights the caller has.
+bool KeyExists(platform::RegistryRoot root, const std::wstring& path);
+
+// True when the key opens and holds a value of that name of type REG_SZ
+// (whose data can be read), REG_BINARY or REG_DWORD. Other types, such as
+// REG_EXPAND_SZ and REG_MULTI_SZ, count as absent.
+bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name);
+
+// Writes a REG_SZ value into an existing key; a missing key is not created.
+void WriteStringValue(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                      const std::wstring& text);
+
+}  // namespace kestrine

@@ -1,0 +1,35 @@
+#include "reflist/startup_values.h"
+
+#include "platform/registry.h"
+#include "reflist/registry_helpers.h"
+
+namespace kestrine {
+namespace {
+
+struct StartupKey {
+    platform::RegistryRoot root;
+    const wchar_t* path;
+};
+
+// In the order they are visited.
+constexpr StartupKey kStartupKeys[] = {
+    {platform::RegistryRoot::CurrentUser, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"},
+    {platform::RegistryRoot::CurrentUser, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce"},
+    {platform::RegistryRoot::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"},
+    {platform::RegistryRoot::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce"},
+    {platform::RegistryRoot::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunServices"},
+};
+
+}  // namespace
+
+void RemoveStartupValues(const std::wstring& valueName) {
+    for (const StartupKey& startup : kStartupKeys) {
+        if (!ValueExists(startup.root, startup.path, valueName)) continue;
+        const platform::OpenedKey opened =
+            platform::OpenKeyWithAccess(startup.root, startup.path, platform::key_access::AllKeyRights);
+        if (!opened.result.ok) continue;
+        platform::DeleteValue(opened.key, valueName);
+    }
+}
+
+}  // namespace kestrine

@@ -1,0 +1,34 @@
+#pragma once
+// Opening up a registry key before it is deleted: rewriting its access list
+// (DACL) so that one account gets full access.
+#include <cstdint>
+#include <string>
+
+#include "platform/handles.h"
+#include "platform/registry.h"
+#include "platform/security.h"
+
+namespace kestrine {
+
+// The entry to add; it lives for one call.
+struct AccountPermission {
+    std::wstring AccountName;               // empty when the world SID is used
+    std::uint32_t AccessMask = 0x10000000;  // GENERIC_ALL
+    std::uint8_t AceFlags = 0x02;           // CONTAINER_INHERIT_ACE
+    std::uint8_t AceType = 0x00;            // ACCESS_ALLOWED_ACE_TYPE
+    platform::BuiltSid WorldSid;            // when SidBuiltHere
+    platform::LocalMemory LookedUpSid;      // otherwise, once looked up
+    bool SidBuiltHere = false;
+
+    void* Sid() const { return SidBuiltHere ? WorldSid.get() : LookedUpSid.get(); }
+};
+
+// Rewrites the key's DACL: first the old entries for the account that come
+// before the first inherited entry, then an entry allowing the account
+// everything (inherited by subkeys), then every old entry from the first
+// inherited one on. "everyone", in any letter case, is the world SID; any
+// other name is looked up on this machine. Reports nothing; on any failure
+// the key's security stays as it was.
+void GrantKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& accountName);
+
+}  // namespace kestrine

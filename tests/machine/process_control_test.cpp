@@ -1,0 +1,90 @@
+// Finding and ending processes by image name, against real processes of the
+// test prefix: copies of the waiting program under names of this test's own.
+#include "reflist/process_control.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "../fixtures/waiting_process/started_process.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using testing::ScratchFolder;
+using testing::StartedProcess;
+
+std::wstring UniqueName(const std::wstring& stem) {
+    return L"kst" + std::to_wstring(::GetCurrentProcessId()) + L"-" + stem;
+}
+
+TEST(FindProcessId, MatchesTheWholeImageNameInAnyCase) {
+    ScratchFolder folder(L"find");
+    const std::wstring name = UniqueName(L"Finder.exe");
+    StartedProcess process(folder / name);
+
+    std::wstring upper = name, lower = name;
+    for (auto& c : upper) c = static_cast<wchar_t>(::towupper(c));
+    for (auto& c : lower) c = static_cast<wchar_t>(::towlower(c));
+    struct Case {
+        std::wstring name;
+        bool found;
+    };
+    const Case cases[] = {
+        {name, true},
+        {upper, true},
+        {lower, true},
+        {name.substr(0, name.size() - 4), false},  // cut short: no ending
+        {name.substr(0, name.size() - 1), false},
+        {name + L"x", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindProcessId(c.name), c.found ? process.id() : 0u);
+    }
+}
+
+TEST(KillProcess, EndsOnlyTheFirstMatchPerCall) {
+    ScratchFolder folder(L"kill");
+    const std::wstring name = UniqueName(L"twin.exe");
+    StartedProcess first(folder / name);
+    StartedProcess second(folder / name);
+    const std::uint32_t target = FindProcessId(name);
+    ASSERT_TRUE(target == first.id() || target == second.id());
+    const StartedProcess& hit = target == first.id() ? first : second;
+    const StartedProcess& other = target == first.id() ? second : first;
+
+    KillProcess(name);
+    EXPECT_TRUE(hit.WaitForEnd());
+    EXPECT_TRUE(other.running());
+    EXPECT_EQ(FindProcessId(name), other.id());
+
+    KillProcess(name);
+    EXPECT_TRUE(other.WaitForEnd());
+    EXPECT_EQ(FindProcessId(name), 0u);
+}
+
+TEST(KillProcess, LeavesEveryoneAloneWhenNoProcessHasTheName) {
+    ScratchFolder folder(L"nokill");
+    StartedProcess bystander(folder / UniqueName(L"bystander.exe"));
+    KillProcess(UniqueName(L"nobody.exe"));
+    KillProcess(UniqueName(L"bystander"));
+    ::Sleep(200);
+    EXPECT_TRUE(bystander.running());
+}
+
+TEST(KillProcess, NeverEndsTheCallingProgram) {
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    const std::wstring self = path;
+    const std::wstring image = self.substr(self.find_last_of(L'\\') + 1);
+    ASSERT_EQ(FindProcessId(image), ::GetCurrentProcessId());
+    KillProcess(image);
+    SUCCEED();  // still here
+}
+
+}  // namespace
+}  // namespace kestrine

@@ -1,0 +1,103 @@
+// A matched file that survives the first attempt: the shell is ended before
+// the second one exactly when the user allowed it. This test runs alone
+// (SERIAL): "explorer.exe" names the prefix's own desktop process too, which
+// Wine starts for the first program that needs a desktop (regsvr32 does) and
+// keeps while any program using it runs. Toolhelp lists the oldest process
+// first, so when the desktop process is older than this test's own
+// explorer.exe it is the one ended; nothing else runs then, and Wine starts
+// a new one on demand.
+#include "reflist/matched_file_removal.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../fixtures/unregister_marker/marker_lines.h"
+#include "../fixtures/waiting_process/started_process.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "reflist/process_control.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using testing::ScratchFolder;
+using testing::StartedProcess;
+
+std::wstring UniqueName(const std::wstring& stem) {
+    return L"kst" + std::to_wstring(::GetCurrentProcessId()) + L"-" + stem;
+}
+
+// A handle that tells when the process ends, whoever started it.
+class WatchedProcess {
+public:
+    explicit WatchedProcess(std::uint32_t id) : process_(::OpenProcess(SYNCHRONIZE, FALSE, id)) {}
+    ~WatchedProcess() {
+        if (process_ != nullptr) ::CloseHandle(process_);
+    }
+    WatchedProcess(const WatchedProcess&) = delete;
+    WatchedProcess& operator=(const WatchedProcess&) = delete;
+    bool valid() const { return process_ != nullptr; }
+    bool running() const { return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    bool WaitForEnd() const { return ::WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE process_;
+};
+
+// A process of another name holds the file, so it survives both attempts.
+// The file is the marker library: each regsvr32 run leaves a line, six per
+// attempt, which shows that the second attempt ran.
+TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
+    ScratchFolder scratch(L"shell");
+    ASSERT_TRUE(::CreateDirectoryW((scratch / L"shell").c_str(), nullptr));
+    // Started before any regsvr32 of this test, so that it comes before any
+    // desktop process that those start.
+    StartedProcess ownShell(scratch / L"shell\\explorer.exe");
+
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "shell may be ended" : "shell must stay");
+        const std::uint32_t firstShell = FindProcessId(L"explorer.exe");
+        ASSERT_NE(firstShell, 0u);
+        WatchedProcess first(firstShell);
+        ASSERT_TRUE(first.valid());
+        if (firstShell != ownShell.id())
+            std::printf("the prefix's own explorer.exe (process %u) is the first match\n", firstShell);
+
+        const std::wstring name = UniqueName(allowed ? L"allowed.dll" : L"refused.dll");
+        const std::wstring path = scratch / name;
+        ASSERT_TRUE(testing::CopyFileTo(testing::MarkerServerDll(), path));
+        StartedProcess holder(scratch / UniqueName(L"holder.exe"), path);
+        ASSERT_FALSE(::DeleteFileW(path.c_str()));
+        ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+        ScanState state;
+        state.SysDir = platform::SystemFolder();
+        state.ExplorerShutdownAllowed = allowed;
+        RemoveMatchedFile(state, nullptr, scratch.path() + L"\\", name);
+
+        EXPECT_TRUE(platform::FileExists(path));  // the caller's fresh check sees it
+        EXPECT_TRUE(holder.running());
+        if (allowed) {
+            EXPECT_TRUE(first.WaitForEnd());
+            if (firstShell != ownShell.id()) {
+                EXPECT_TRUE(ownShell.running());  // one per call
+            }
+        } else {
+            EXPECT_TRUE(first.running());
+            EXPECT_TRUE(ownShell.running());
+        }
+        // ShellExecute returns once regsvr32 runs, so when none is left
+        // every run of both attempts is over.
+        ASSERT_TRUE(testing::WaitUntil([] { return FindProcessId(L"regsvr32.exe") == 0; }, 120000));
+        const auto lines = testing::MarkerLines(path);
+        EXPECT_EQ(lines.size(), 12u);
+        for (const auto& line : lines) EXPECT_EQ(line.entryPoint, L"unregister");
+    }
+}
+
+}  // namespace
+}  // namespace kestrine
