@@ -1,12 +1,20 @@
 #include "shell/application.h"
 
+#include "pass/cleaning_pass.h"
+#include "pass/live_pass_system.h"
 #include "platform/events.h"
 #include "platform/message_box.h"
 #include "platform/program.h"
+#include "platform/shell.h"
 #include "reflist/reference_list_loader.h"
+#include "shell/about_form.h"
+#include "shell/log_file.h"
+#include "shell/message_prompter.h"
 #include "shell/report_form.h"
+#include "shell/scan_controller.h"
 #include "shell/start_form.h"
 #include "shell/system_folders.h"
+#include "streams/volume_flags.h"
 
 namespace kestrine {
 
@@ -38,7 +46,20 @@ int Application::Run() {
 
 Form2& Application::ReportForm() {
     if (!reportForm_) {
-        reportForm_ = std::make_unique<Form2>(Form2::Actions{[] { platform::EndProgramNow(0); }});
+        reportForm_ = std::make_unique<Form2>();
+        Form2* form = reportForm_.get();
+        // Questions are owned by the report form, and show its pending text first.
+        reportPrompts_ = std::make_unique<MessagePrompter>([form] { return form->Handle(); },
+                                                           [form] { form->FlushReport(); });
+        volumes_ = std::make_unique<SystemVolumeFlags>();
+        logFile_ = std::make_unique<LogFile>(*reportPrompts_);
+        scanControl_ = std::make_unique<ScanController>(ScanControlParts{
+            state_, reportModel_, aboutModel_, *reportForm_, *reportPrompts_, *this, *volumes_, *logFile_});
+        passSystem_ = std::make_unique<LivePassSystem>(state_);
+        pass_ = std::make_unique<CleaningPass>(*scanControl_, *passSystem_);
+        scanControl_->SetCleaningPass(pass_.get());
+        reportForm_->AttachController(scanControl_.get());
+        scanControl_->Load();
     }
     return *reportForm_;
 }
@@ -55,5 +76,52 @@ void Application::UpdateClicked() {
 }
 
 void Application::ExitClicked() { platform::EndProgramNow(0); }
+
+void Application::ShowAboutForm(bool exitButtonVisible) {
+    // A closed about form is unloaded: the next show creates it afresh.
+    if (aboutForm_ && !aboutForm_->IsOpen()) aboutForm_.reset();
+    if (!aboutForm_) {
+        Form3::Actions actions;
+        actions.exit = [] { platform::EndProgramNow(0); };
+        actions.open = [this](const std::wstring& address) {
+            platform::ShellRequest request;
+            request.owner = aboutForm_ ? aboutForm_->Handle() : nullptr;
+            request.file = address;
+            request.folder = L"C:\\";
+            request.show = platform::WindowShow::Normal;
+            platform::ShellExecuteItem(request);  // nothing is reported when no program opens it
+        };
+        actions.credits = [this] {
+            MessagePrompter prompts([this] { return aboutForm_ ? aboutForm_->Handle() : nullptr; });
+            prompts.Ask(Prompt{CreditsText(), L"Credits", PromptButtons::Ok, PromptIcon::Information});
+        };
+        actions.closed = [this] { AboutFormClosed(); };
+        aboutForm_ = std::make_unique<Form3>(std::move(actions));
+    }
+    aboutForm_->SetExitButtonVisible(exitButtonVisible);
+    aboutForm_->Show();
+}
+
+void Application::AboutFormClosed() {
+    // Once the report form has been left, the about form is the program's
+    // only window: closing it ends the program rather than leave a process
+    // with no window behind.
+    if (reportFormLeft_) platform::EndProgramNow(0);
+}
+
+void Application::HideReportForm() {
+    reportFormLeft_ = true;
+    if (reportForm_) reportForm_->Hide();
+}
+
+bool Application::ShowStreamScanForm() {
+    // The stream scan form arrives with its issue; until then a
+    // drive with named streams is scanned without it.
+    return false;
+}
+
+void Application::CloseStreamScanForm() {
+    // No stream scan form in this build: nothing is open.
+}
 
 }  // namespace kestrine

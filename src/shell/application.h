@@ -2,18 +2,27 @@
 // One run of the program: the state, the forms and start-up.
 #include <memory>
 
+#include "shell/about_form_model.h"
 #include "shell/report_form_model.h"
+#include "shell/scan_forms.h"
 #include "shell/scan_state.h"
 
 namespace kestrine {
 
 class Form1;
 class Form2;
+class Form3;
+class ScanController;
+class CleaningPass;
+class LivePassSystem;
+class LogFile;
+class MessagePrompter;
+class SystemVolumeFlags;
 
-class Application {
+class Application final : public ScanForms {
 public:
     Application();
-    ~Application();
+    ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -21,16 +30,32 @@ public:
     // window loop until the program ends. Returns the exit code.
     int Run();
 
+    // ScanForms
+    void ShowAboutForm(bool exitButtonVisible) override;
+    void HideReportForm() override;
+    bool ShowStreamScanForm() override;
+    void CloseStreamScanForm() override;
+
 private:
     void StartClicked();
     void UpdateClicked();
     void ExitClicked();
-    Form2& ReportForm();  // created on first use
+    void AboutFormClosed();
+    Form2& ReportForm();  // created, with its scan control, on first use
 
     ScanState state_;
     ReportFormModel reportModel_;
+    AboutFormModel aboutModel_;
     std::unique_ptr<Form1> startForm_;
     std::unique_ptr<Form2> reportForm_;
+    std::unique_ptr<Form3> aboutForm_;
+    std::unique_ptr<MessagePrompter> reportPrompts_;
+    std::unique_ptr<SystemVolumeFlags> volumes_;
+    std::unique_ptr<LogFile> logFile_;
+    std::unique_ptr<ScanController> scanControl_;
+    std::unique_ptr<LivePassSystem> passSystem_;
+    std::unique_ptr<CleaningPass> pass_;
+    bool reportFormLeft_ = false;
 };
 
 }  // namespace kestrine

@@ -12,4 +12,31 @@ inline constexpr int kStartLabel1 = 1111;    // instructions
 inline constexpr int kStartLabel2 = 1112;    // by-line
 inline constexpr int kStartLabel3 = 1113;    // program version
 
+// Report form (Form2), top to bottom.
+inline constexpr int kReportLabel1 = 1201;        // instructions
+inline constexpr int kReportPicScanned = 1202;    // status line: items scanned
+inline constexpr int kReportPicDo = 1203;         // status line: what is being scanned
+inline constexpr int kReportText2 = 1204;         // the report box
+inline constexpr int kReportProgressBar1 = 1205;  // progress of the file sweep
+inline constexpr int kReportCommand1 = 1211;      // "OK"
+inline constexpr int kReportCommand2 = 1212;      // "Exit"
+inline constexpr int kReportCommand3 = 1213;      // "Abort Scan", in the place of OK
+inline constexpr int kReportCommand4 = 1214;      // "Save Log..."
+inline constexpr int kReportMenuAbout = 1221;     // File > About (mnuAbout)
+inline constexpr int kReportMenuExit = 1222;      // File > Exit (mnuExit)
+
+// About form (Form3).
+inline constexpr int kAboutLabel1 = 1301;    // donation request
+inline constexpr int kAboutLabel2 = 1302;    // "By " and the nickname
+inline constexpr int kAboutLabel3 = 1303;    // "v 3.0"
+inline constexpr int kAboutLabel4 = 1304;    // "Any errors and comments please send to:"
+inline constexpr int kAboutLabel5 = 1305;    // link: homepage
+inline constexpr int kAboutLabel6 = 1306;    // contact address
+inline constexpr int kAboutLabel7 = 1307;    // "My Name : " and the name
+inline constexpr int kAboutLabel8 = 1308;    // link: forums
+inline constexpr int kAboutImage1 = 1311;    // the program's icon
+inline constexpr int kAboutPicture1 = 1312;  // donation button
+inline constexpr int kAboutCommand1 = 1321;  // "Exit", shown or hidden by the report form
+inline constexpr int kAboutCommand2 = 1322;  // "Credits"
+
 }  // namespace kestrine::ids

@@ -1,23 +1,40 @@
 #pragma once
-// Form2, the report form. For now an empty window with its caption; the scan
-// control fills it.
-#include <functional>
+// Form2, the report form: the window of the scan control. A thin view: its
+// window procedure turns clicks into calls on the ScanController and shows
+// what the controller decides.
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/report_view.h"
 
 namespace kestrine {
 
-class Form2 {
-public:
-    struct Actions {
-        std::function<void()> closed;  // the close box
-    };
+class ScanController;
 
-    explicit Form2(Actions actions);  // created hidden
-    ~Form2();
+class Form2 final : public ReportView {
+public:
+    Form2();  // created hidden, with every control in its initial state
+    ~Form2() override;
     Form2(const Form2&) = delete;
     Form2& operator=(const Form2&) = delete;
 
+    // Where clicks, the menu and the close box go.
+    void AttachController(ScanController* controller);
+
     void Show();
+    void Hide();
+    void* Handle() const;
+    // Puts all appended text into the report box now.
+    void FlushReport();
+
+    // ReportView
+    void SetButtonVisible(ReportButton button, bool visible) override;
+    void SetButtonEnabled(ReportButton button, bool enabled) override;
+    void AppendReportText(std::wstring_view text) override;
+    void SetScannedLine(const std::wstring& line) override;
+    void SetDoingLine(const std::wstring& line) override;
+    void SetProgress(int percent) override;
 
     struct Window;
 

@@ -53,6 +53,46 @@ Font::~Font() {
 }
 
 namespace {
+// '.' transparent, '#' black, 'o' white.
+constexpr const char* kHandRows[32] = {
+    "................................", "............##..................", "...........#oo#.................",
+    "...........#oo#.................", "...........#oo#.................", "...........#oo#.................",
+    "...........#oo###...............", "...........#oo#oo###............", "...........#oo#oo#oo###.........",
+    "...........#oo#oo#oo#oo#........", ".......##..#oo#oo#oo#oo#........", "......#oo###oo#oo#oo#oo#........",
+    "......#oooooooooooooooo#........", "......#oooooooooooooooo#........", ".......#ooooooooooooooo#........",
+    "........#oooooooooooooo#........", "........#oooooooooooooo#........", ".........#ooooooooooooo#........",
+    "..........#oooooooooooo#........", "...........#ooooooooooo#........", "............#oooooooooo#........",
+    "............############........", "............#oooooooooo#........", "............#oooooooooo#........",
+    "............############........", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................",
+};
+}  // namespace
+
+HCURSOR HandPointer() {
+    static const HCURSOR cursor = [] {
+        BYTE andPlane[32 * 4];
+        BYTE xorPlane[32 * 4];
+        for (int row = 0; row < 32; ++row) {
+            for (int byte = 0; byte < 4; ++byte) {
+                BYTE a = 0, x = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const char pixel = kHandRows[row][byte * 8 + bit];
+                    const BYTE mask = static_cast<BYTE>(0x80 >> bit);
+                    if (pixel == '.') a |= mask;  // screen shows through
+                    if (pixel == 'o') x |= mask;  // white
+                }
+                andPlane[row * 4 + byte] = a;
+                xorPlane[row * 4 + byte] = x;
+            }
+        }
+        HCURSOR made = ::CreateCursor(::GetModuleHandleW(nullptr), 12, 1, 32, 32, andPlane, xorPlane);
+        return made ? made : ::LoadCursorW(nullptr, IDC_HAND);
+    }();
+    return cursor;
+}
+
+namespace {
 HWND AddChild(HWND parent, const wchar_t* cls, int id, const std::wstring& text, DWORD style, int x, int y, int w,
               int h, HFONT font) {
     HWND child = ::CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, Scale(x), Scale(y),

@@ -34,6 +34,21 @@ HWND AddButton(HWND parent, int id, const std::wstring& text, int x, int y, int 
 HWND AddLabel(HWND parent, int id, const std::wstring& text, int x, int y, int w, int h, HFONT font,
               DWORD extraStyle = 0);
 
+// The pointing-hand mouse pointer of the about form's links: a 32 x 32
+// pointer whose hot spot is the tip of the index finger (column 12, row 1).
+// Made once and kept for the run.
+HCURSOR HandPointer();
+
+// Runs a form's handler so that no C++ exception ever crosses a window
+// procedure (a failure there is dropped, as the forms ignore errors).
+template <typename F>
+void Guarded(F&& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+    }
+}
+
 // Creates a top-level form window with a client area of the given size (in 96-DPI pixels).
 HWND CreateForm(const wchar_t* className, const std::wstring& caption, DWORD style, int clientWidth,
                 int clientHeight, void* self);

@@ -1,0 +1,109 @@
+#include "pass/cleaning_pass.h"
+
+namespace kestrine {
+
+namespace {
+constexpr const wchar_t* kCrLf = L"\r\n";
+}  // namespace
+
+StreamFindingParts SplitStreamFinding(const std::wstring& entry) {
+    StreamFindingParts parts;
+    const auto first = entry.find(L"()");
+    if (first == std::wstring::npos) {
+        parts.file = entry;
+        return parts;
+    }
+    parts.file = entry.substr(0, first);
+    const auto rest = first + 2;
+    const auto second = entry.find(L"()", rest);
+    parts.stream = entry.substr(rest, second == std::wstring::npos ? std::wstring::npos : second - rest);
+    return parts;
+}
+
+bool CleaningPass::AbortTest(AbortTestPoint point) {
+    // A click waiting since the last step reaches the pass here, through AbortRequested only.
+    system_.LetEventsRun();
+    if (observer_) observer_(point);
+    return control_.State().AbortRequested;
+}
+
+void CleaningPass::RunCleaningPass() {
+    ScanState& state = control_.State();
+    ReportFormModel& model = control_.Model();
+
+    model.FakeFileFound = false;
+    control_.AppendReport(L"Kestrine Version 3.0\r\n");
+    control_.AppendReport(L"Reference List : " + std::to_wstring(state.ReferenceVersion) + L"\r\n\r\n");
+    WriteStreamSummary();
+    if (AbortTest(AbortTestPoint::AfterStreamSummary)) return FinishPass();
+
+    // The cleaners take their places below as they are built; until then each
+    // place holds only its abort test and writes nothing.
+    // RemoveRandomKeyEntries.
+    if (AbortTest(AbortTestPoint::AfterDeviceKeys)) return FinishPass();
+    // RemoveServiceKeys.
+    if (AbortTest(AbortTestPoint::AfterServiceKeys)) return FinishPass();
+    // SweepFiles.
+    if (AbortTest(AbortTestPoint::AfterFileSweep)) return FinishPass();
+    // The fake explorer.exe in SysDir.
+    if (AbortTest(AbortTestPoint::AfterFakeExplorer)) return FinishPass();
+    // The fake system32.dll in SysDir.
+    if (AbortTest(AbortTestPoint::AfterFakeSystem32)) return FinishPass();
+    // CleanHostsAndDecoyPage, the temporary-folder clean and its line.
+    if (AbortTest(AbortTestPoint::AfterTempFolder)) return FinishPass();
+    // Hijacker key 1, opened up with GrantKeyAccess first.
+    if (AbortTest(AbortTestPoint::AfterKey1)) return FinishPass();
+    // Hijacker key 2, opened up with GrantKeyAccess first.
+    if (AbortTest(AbortTestPoint::AfterKey2)) return FinishPass();
+    // Hijacker keys 3, 4 and 5, each followed by its abort test.
+    if (AbortTest(AbortTestPoint::AfterKey3)) return FinishPass();
+    if (AbortTest(AbortTestPoint::AfterKey4)) return FinishPass();
+    if (AbortTest(AbortTestPoint::AfterKey5)) return FinishPass();
+    // ResetBrowserPages.
+
+    // The shell is started at the end of every pass that was not aborted.
+    system_.StartShell();
+    control_.DisableAbortScanForGood();
+    // The first pass of a run announces and runs the second one inside itself.
+    if (model.FirstPass) {
+        control_.Prompts().Ask(Prompt{L"Kestrine will scan once more to see if all objects were removed.",
+                                      L"Notification", PromptButtons::Ok, PromptIcon::Information});
+        control_.ContinueScan();
+    }
+    FinishPass();
+}
+
+void CleaningPass::WriteStreamSummary() {
+    ScanState& state = control_.State();
+    if (!state.NamedStreamsSupported) {
+        control_.AppendReport(L"\r\nADS not scanned System(FAT)\r\n");
+        return;
+    }
+    if (state.StreamFindings.size() <= 1) {
+        control_.AppendReport(L"No ADS found on system\r\n");
+        return;
+    }
+    control_.AppendReport(L"\r\nRemoved Data Streams:\r\n");
+    // A copy: nothing in the loop may change the list it walks.
+    const std::vector<std::wstring> findings = state.StreamFindings;
+    for (const std::wstring& entry : findings) {
+        if (entry.empty()) continue;
+        const StreamFindingParts parts = SplitStreamFinding(entry);
+        const std::wstring name = parts.file + L":" + parts.stream;
+        system_.KillProcess(name);
+        system_.KillProcess(name + L",");
+        system_.DeleteFile(name);
+        system_.DeleteFile(name + L",");
+        system_.RemoveStartupValues(parts.stream);
+        system_.RemoveStartupValues(parts.stream + L",");
+        control_.AppendReport(name + kCrLf);
+    }
+    control_.AppendReport(L"\r\n\r\n");
+}
+
+void CleaningPass::FinishPass() {
+    // Reached by every path, also through an abort test.
+    control_.EndOfPass();
+}
+
+}  // namespace kestrine

@@ -1,0 +1,60 @@
+#pragma once
+// One cleaning pass (RunCleaningPass): the report header and the stream
+// summary, the cleaners with an abort test after each, the start of the
+// shell, the second pass and the end-of-pass button states.
+#include <functional>
+#include <string>
+
+#include "shell/scan_controller.h"
+
+namespace kestrine {
+
+// The operating-system actions of the pass's own steps; tests replace them.
+class PassSystem {
+public:
+    virtual ~PassSystem() = default;
+    virtual void KillProcess(const std::wstring& imageName) = 0;
+    virtual void DeleteFile(const std::wstring& path) = 0;  // its result is not used
+    virtual void RemoveStartupValues(const std::wstring& valueName) = 0;
+    // Starts the shell, explorer.exe, minimized and active; not waited for.
+    virtual void StartShell() = 0;
+    // Lets pending window events run (throttled), so that Abort Scan, Exit,
+    // the menu and the about form work while the pass runs.
+    virtual void LetEventsRun() = 0;
+};
+
+// The places of the pass's abort tests, named by the step they follow. The
+// keys are the hijacker's five fixed keys, in the order they are handled.
+enum class AbortTestPoint { AfterStreamSummary, AfterDeviceKeys, AfterServiceKeys, AfterFileSweep, AfterFakeExplorer, AfterFakeSystem32, AfterTempFolder, AfterKey1, AfterKey2, AfterKey3,
+                            AfterKey4, AfterKey5 };
+inline constexpr int kAbortTestPointCount = 12;
+
+class CleaningPass final : public CleaningPassRunner {
+public:
+    CleaningPass(ScanController& control, PassSystem& system) : control_(control), system_(system) {}
+
+    void RunCleaningPass() override;
+
+    // For tests: called at every abort test, after pending window events have
+    // run and just before AbortRequested is read.
+    void SetAbortTestObserver(std::function<void(AbortTestPoint)> observer) { observer_ = std::move(observer); }
+
+private:
+    bool AbortTest(AbortTestPoint point);  // true: go to the end of the pass
+    void WriteStreamSummary();
+    void FinishPass();
+
+    ScanController& control_;
+    PassSystem& system_;
+    std::function<void(AbortTestPoint)> observer_;
+};
+
+// The file part and the stream part of a StreamFindings entry: the text
+// before the first "()" and the text after it, up to a further "()" or the end.
+struct StreamFindingParts {
+    std::wstring file;
+    std::wstring stream;
+};
+StreamFindingParts SplitStreamFinding(const std::wstring& entry);
+
+}  // namespace kestrine

@@ -1,0 +1,34 @@
+#include "pass/live_pass_system.h"
+
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "reflist/process_control.h"
+#include "reflist/startup_values.h"
+
+namespace kestrine {
+
+std::wstring ShellCommandLine(const std::wstring& winDir) {
+    if (winDir.empty()) return std::wstring();
+    return L"\"" + winDir + L"\\explorer.exe\"";
+}
+
+void LivePassSystem::KillProcess(const std::wstring& imageName) { kestrine::KillProcess(imageName); }
+
+void LivePassSystem::DeleteFile(const std::wstring& path) { platform::DeleteFilePath(path); }
+
+void LivePassSystem::RemoveStartupValues(const std::wstring& valueName) { kestrine::RemoveStartupValues(valueName); }
+
+void LivePassSystem::StartShell() {
+    const std::wstring commandLine = ShellCommandLine(state_.WinDir);
+    if (commandLine.empty()) return;
+    platform::StartCommandLine(commandLine, platform::WindowShow::MinimizedActive);
+}
+
+}  // namespace kestrine
+
+namespace kestrine {
+
+void LivePassSystem::LetEventsRun() { platform::PumpPendingEvents(); }
+
+}  // namespace kestrine

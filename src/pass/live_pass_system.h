@@ -1,0 +1,28 @@
+#pragma once
+// The pass's operating-system actions on the machine being cleaned.
+#include "pass/cleaning_pass.h"
+#include "shell/scan_state.h"
+
+namespace kestrine {
+
+class LivePassSystem final : public PassSystem {
+public:
+    explicit LivePassSystem(const ScanState& state) : state_(state) {}
+    void KillProcess(const std::wstring& imageName) override;
+    void DeleteFile(const std::wstring& path) override;
+    void RemoveStartupValues(const std::wstring& valueName) override;
+    // The shell of the Windows folder, by its full path: a bare "explorer.exe"
+    // would be searched for beside this program and in the System folder
+    // first, where a planted or fake explorer.exe must not be started.
+    void StartShell() override;
+    void LetEventsRun() override;
+
+private:
+    const ScanState& state_;
+};
+
+// The command line that starts the shell: the quoted path of explorer.exe in
+// the Windows folder; empty when the Windows folder is not known.
+std::wstring ShellCommandLine(const std::wstring& winDir);
+
+}  // namespace kestrine

@@ -1,0 +1,34 @@
+#pragma once
+// SaveLogFile: the whole report appended to "KS LogFile.txt"
+// beside the program, in the ANSI code page.
+#include <functional>
+#include <string>
+
+#include "shell/prompts.h"
+#include "shell/report_log.h"
+
+namespace kestrine {
+
+class LogFile final : public ReportLog {
+public:
+    struct Clock {
+        std::function<std::wstring()> time;  // the system's time format
+        std::function<std::wstring()> date;  // the system's short date format
+    };
+    // The program's own folder and the system's clock unless given.
+    explicit LogFile(Prompter& prompts, std::wstring programFolder = {}, Clock clock = {});
+
+    // Appends one entry and shows where it is. When the file cannot be opened
+    // or fully written, nothing is left of the entry, a critical message names
+    // the path and the system's reason, and false is returned.
+    bool SaveLogFile(const std::wstring& reportText) override;
+
+    const std::wstring& Path() const { return path_; }
+
+private:
+    Prompter& prompts_;
+    std::wstring path_;
+    Clock clock_;
+};
+
+}  // namespace kestrine

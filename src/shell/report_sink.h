@@ -1,0 +1,15 @@
+#pragma once
+// Where every Part writes its report lines: AppendReport of the Overview.
+#include <string_view>
+
+namespace kestrine {
+
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+    // Adds the text at the end of the report, exactly as given: each Part
+    // writes its own line breaks (always CR LF).
+    virtual void AppendReport(std::wstring_view text) = 0;
+};
+
+}  // namespace kestrine

@@ -1,0 +1,168 @@
+#include "shell/scan_controller.h"
+
+#include <limits>
+
+#include "shell/scan_ordinal.h"
+#include "shell/settings.h"
+
+namespace kestrine {
+
+namespace scan_texts {
+std::wstring RescanQuestion(const std::wstring& ordinal) {
+    return L"Are you sure you want to scan a " + ordinal + L" time?";
+}
+std::wstring ScanSeparatorLine(std::int32_t scanCount) {
+    return L"-- Scan " + std::to_wstring(scanCount) + L" ---------------------------\r\n";
+}
+}  // namespace scan_texts
+
+ScanController::ScanController(ScanControlParts parts) : parts_(parts) {}
+
+void ScanController::Load() {
+    // 1. Save Log... disabled; Abort Scan hidden (and enabled, as created).
+    buttons_ = ReportButtonStates{};
+    parts_.view.SetButtonVisible(ReportButton::Ok, true);
+    parts_.view.SetButtonVisible(ReportButton::AbortScan, false);
+    parts_.view.SetButtonEnabled(ReportButton::AbortScan, true);
+    parts_.view.SetButtonEnabled(ReportButton::SaveLog, false);
+    // 2. The two status lines.
+    SetScannedLine(scan_texts::kIdleScanned);
+    SetDoingLine(scan_texts::kIdleDoing);
+    // 3.
+    parts_.model.FirstPass = false;
+    parts_.state.ExplorerShutdownAllowed = false;
+    // 4. Text2 is read-only: the view makes it so when it creates it.
+}
+
+void ScanController::OkClicked() {
+    if (!buttons_.okVisible) return;
+    parts_.state.NamedStreamsSupported = false;
+    CheckNamedStreams();
+    // From here on a failure silently abandons the rest of this scan; the
+    // buttons keep the states they had at that moment.
+    try {
+        if (parts_.state.NamedStreamsSupported && parts_.forms.ShowStreamScanForm()) {
+            return;  // the stream scan form calls ContinueScan when its scan ends
+        }
+        // No named streams, or no stream scan form in this build: the scan goes on at once.
+        ContinueScan();
+    } catch (...) {
+    }
+}
+
+void ScanController::CheckNamedStreams() { kestrine::CheckNamedStreams(parts_.state, parts_.volumes); }
+
+void ScanController::ContinueScan() {
+    ScanState& state = parts_.state;
+    ReportFormModel& model = parts_.model;
+    // 1, 2.
+    state.ScanStarted = true;
+    parts_.forms.CloseStreamScanForm();
+    // 3. Abort Scan's enabled state does not change.
+    SetSaveLogEnabled(false);
+    SetAbortVisible(true);
+    // 4.
+    state.AbortRequested = false;
+    // 5. The shell question, until the user allows it once.
+    if (!state.ExplorerShutdownAllowed) {
+        const PromptAnswer answer = parts_.prompts.Ask(
+            Prompt{scan_texts::kShellQuestion, settings::ApplicationTitle, PromptButtons::YesNo,
+                   PromptIcon::Exclamation});
+        if (answer == PromptAnswer::Yes) state.ExplorerShutdownAllowed = true;
+    }
+    // 6. A 32-bit count that cannot go on counting abandons the scan, as an overflow would.
+    if (model.ScanCount == std::numeric_limits<std::int32_t>::max()) return;
+    model.ScanCount += 1;
+    model.ScanOrdinal = ScanOrdinalWord(model.ScanCount);
+    // 7. The rescan question from the second scan on.
+    if (model.ScanCount > 1) {
+        const PromptAnswer answer =
+            parts_.prompts.Ask(Prompt{scan_texts::RescanQuestion(model.ScanOrdinal), scan_texts::kRescanTitle,
+                                      PromptButtons::YesNo, PromptIcon::Exclamation});
+        if (answer != PromptAnswer::Yes) return;  // declined: the count stays raised, nothing else changes
+        AppendReport(L"\r\n\r\n");
+        model.FirstPass = false;
+    } else {
+        model.FirstPass = true;
+    }
+    // 8. The file sweep's candidate list starts empty for every pass.
+    parts_.aboutModel.List1.clear();
+    // 9, 10, 11.
+    SetOkVisible(false);
+    AppendReport(scan_texts::ScanSeparatorLine(model.ScanCount));
+    if (pass_ != nullptr) pass_->RunCleaningPass();
+}
+
+void ScanController::AbortScanClicked() {
+    if (!buttons_.abortVisible || !buttons_.abortEnabled) return;
+    parts_.state.AbortRequested = true;
+    parts_.forms.CloseStreamScanForm();
+}
+
+void ScanController::SaveLogClicked() {
+    if (!buttons_.saveLogEnabled) return;
+    // Save Log... stays enabled when nothing was saved, so the user can try again.
+    if (parts_.log.SaveLogFile(report_)) SetSaveLogEnabled(false);
+}
+
+void ScanController::ExitClicked() {
+    if (left_) return;
+    parts_.state.AbortRequested = true;
+    FormClosing();
+    ShowAboutFormAfterLeaving();
+}
+
+void ScanController::FormClosing() {
+    if (left_) return;
+    // The close box sets no abort request: a running pass goes on into the same report.
+    left_ = true;
+    parts_.forms.HideReportForm();
+    ShowAboutFormAfterLeaving();
+}
+
+void ScanController::ShowAboutFormAfterLeaving() { parts_.forms.ShowAboutForm(true); }
+
+void ScanController::AboutMenuClicked() {
+    if (left_) return;
+    parts_.forms.ShowAboutForm(false);
+}
+
+void ScanController::AppendReport(std::wstring_view text) {
+    if (text.empty()) return;
+    report_.append(text);
+    parts_.view.AppendReportText(text);
+}
+
+void ScanController::SetScannedLine(const std::wstring& line) { parts_.view.SetScannedLine(line); }
+void ScanController::SetDoingLine(const std::wstring& line) { parts_.view.SetDoingLine(line); }
+void ScanController::SetProgress(int percent) { parts_.view.SetProgress(percent); }
+
+void ScanController::DisableAbortScanForGood() { SetAbortEnabled(false); }
+
+void ScanController::EndOfPass() {
+    SetAbortVisible(false);
+    SetOkVisible(true);
+    SetSaveLogEnabled(true);
+}
+
+void ScanController::SetOkVisible(bool visible) {
+    buttons_.okVisible = visible;
+    parts_.view.SetButtonVisible(ReportButton::Ok, visible);
+}
+
+void ScanController::SetAbortVisible(bool visible) {
+    buttons_.abortVisible = visible;
+    parts_.view.SetButtonVisible(ReportButton::AbortScan, visible);
+}
+
+void ScanController::SetAbortEnabled(bool enabled) {
+    buttons_.abortEnabled = enabled;
+    parts_.view.SetButtonEnabled(ReportButton::AbortScan, enabled);
+}
+
+void ScanController::SetSaveLogEnabled(bool enabled) {
+    buttons_.saveLogEnabled = enabled;
+    parts_.view.SetButtonEnabled(ReportButton::SaveLog, enabled);
+}
+
+}  // namespace kestrine

@@ -1,0 +1,124 @@
+#pragma once
+// The scan control of the report form: what OK, Abort Scan,
+// Save Log..., Exit, the close box and the File menu do, the questions asked
+// before each scan, the numbering of scans, the button states and the report
+// text. Plain C++: the window (Form2) is a thin view that forwards clicks
+// here, and tests drive it in-process with scripted answers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/about_form_model.h"
+#include "shell/prompts.h"
+#include "shell/report_form_model.h"
+#include "shell/report_log.h"
+#include "shell/report_sink.h"
+#include "shell/report_view.h"
+#include "shell/scan_forms.h"
+#include "shell/scan_state.h"
+#include "streams/named_streams.h"
+
+namespace kestrine {
+
+// One cleaning pass, as ContinueScan starts it.
+class CleaningPassRunner {
+public:
+    virtual ~CleaningPassRunner() = default;
+    virtual void RunCleaningPass() = 0;
+};
+
+struct ReportButtonStates {
+    bool okVisible = true;
+    bool abortVisible = false;
+    bool abortEnabled = true;
+    bool saveLogEnabled = false;
+    bool operator==(const ReportButtonStates& o) const {
+        return okVisible == o.okVisible && abortVisible == o.abortVisible && abortEnabled == o.abortEnabled &&
+               saveLogEnabled == o.saveLogEnabled;
+    }
+};
+
+// What the scan control works with; all outlive it.
+struct ScanControlParts {
+    ScanState& state;
+    ReportFormModel& model;
+    AboutFormModel& aboutModel;
+    ReportView& view;
+    Prompter& prompts;
+    ScanForms& forms;
+    VolumeFlagsProbe& volumes;
+    ReportLog& log;
+};
+
+class ScanController final : public ReportSink {
+public:
+    explicit ScanController(ScanControlParts parts);
+    ScanController(const ScanController&) = delete;
+    ScanController& operator=(const ScanController&) = delete;
+
+    // The pass that ContinueScan starts; set once when the program is put together.
+    void SetCleaningPass(CleaningPassRunner* pass) { pass_ = pass; }
+
+    // Creation of the report form (its load).
+    void Load();
+
+    // Event handlers. A click on a button that is hidden or disabled is ignored.
+    void OkClicked();         // Command1
+    void AbortScanClicked();  // Command3
+    void SaveLogClicked();    // Command4
+    void ExitClicked();       // Command2, and File > Exit
+    void FormClosing();       // the close box (also part of Exit)
+    void AboutMenuClicked();  // File > About
+
+    // Operations of the report form that other Parts call.
+    void CheckNamedStreams();
+    void ContinueScan();
+    void AppendReport(std::wstring_view text) override;
+    void SetScannedLine(const std::wstring& line);  // picScanned
+    void SetDoingLine(const std::wstring& line);    // picDo
+    void SetProgress(int percent);                  // ProgressBar1
+
+    // The pass's end states: Abort Scan disabled for good, and the buttons at the end of every pass.
+    void DisableAbortScanForGood();
+    void EndOfPass();
+
+    const std::wstring& ReportText() const { return report_; }
+    const ReportButtonStates& Buttons() const { return buttons_; }
+    bool Left() const { return left_; }  // the report form has been closed
+    ScanState& State() { return parts_.state; }
+    ReportFormModel& Model() { return parts_.model; }
+    AboutFormModel& AboutModel() { return parts_.aboutModel; }
+    Prompter& Prompts() { return parts_.prompts; }
+
+private:
+    void SetOkVisible(bool visible);
+    void SetAbortVisible(bool visible);
+    void SetAbortEnabled(bool enabled);
+    void SetSaveLogEnabled(bool enabled);
+    void ShowAboutFormAfterLeaving();
+
+    ScanControlParts parts_;
+    CleaningPassRunner* pass_ = nullptr;
+    ReportButtonStates buttons_;
+    std::wstring report_;
+    bool left_ = false;
+};
+
+// The texts of the scan control, for the window code and the tests.
+namespace scan_texts {
+inline constexpr const wchar_t* kInstructions =
+    L"Please hit OK to start the scan. As of version 3.0 Kestrine removes Alternate Data Streams. Use at your own "
+    L"risk. Do NOT open Internet Explorer until a reboot.";
+inline constexpr const wchar_t* kIdleScanned = L"Idle and Waiting";
+inline constexpr const wchar_t* kIdleDoing = L"Currently Scanning Nothing";
+inline constexpr const wchar_t* kShellQuestion =
+    L"To remove more files with a less of a hassle, Kestrine would like to shut down Explorer.exe. Do not worry if "
+    L"your taskbar disappears for a moment. Will you allow Kestrine to shut down explorer.exe and restart it after "
+    L"it finishes the scan? Please note.. This is not Internet Explorer.\r\n\r\nAllow Kestrine to shut down "
+    L"explorer.exe?";
+inline constexpr const wchar_t* kRescanTitle = L"Scan Again?";
+std::wstring RescanQuestion(const std::wstring& ordinal);
+std::wstring ScanSeparatorLine(std::int32_t scanCount);  // ends with CR LF
+}  // namespace scan_texts
+
+}  // namespace kestrine

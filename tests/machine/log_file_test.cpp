@@ -1,0 +1,201 @@
+// SaveLogFile against the real file system of the test prefix:
+// create, append, exact bytes in the ANSI code page, a drive root, and a
+// file that cannot be written.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "../unit/scan_control_fakes.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/folders.h"
+#include "shell/log_file.h"
+#include "shell/log_file_text.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+LogFile::Clock FixedClock() { return LogFile::Clock{[] { return L"3:04:05 PM"; }, [] { return L"1/2/2026"; }}; }
+
+const std::string kEntry1 =
+    "Scanned at: 3:04:05 PM   on: 1/2/2026\r\n\r\n\r\n"
+    "-- Scan 1 ---------------------------\r\nPages Reset... Done!\r\n"
+    "\r\n\r\n\r\n\r\n\r\n\r\n";
+
+TEST(LogFile, FirstSaveCreatesNextAppends) {
+    testing::ScratchFolder folder(L"logfile");
+    testing::ScriptedPrompter prompts;
+    LogFile log(prompts, folder.path(), FixedClock());
+    const std::wstring path = folder / L"KS LogFile.txt";
+    EXPECT_EQ(log.Path(), path);
+    ASSERT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_TRUE(log.SaveLogFile(L"-- Scan 1 ---------------------------\r\nPages Reset... Done!"));
+    EXPECT_EQ(testing::ReadFileBytes(path), kEntry1);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, L"Logfile saved at \r\n\r\n" + path);
+    EXPECT_EQ(prompts.shown[0].title, L"Kestrine");
+    EXPECT_EQ(prompts.shown[0].icon, PromptIcon::Information);
+
+    ASSERT_TRUE(log.SaveLogFile(L"second"));
+    EXPECT_EQ(testing::ReadFileBytes(path),
+              kEntry1 + "Scanned at: 3:04:05 PM   on: 1/2/2026\r\n\r\n\r\nsecond\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+
+    // A later run appends too.
+    LogFile later(prompts, folder.path(), FixedClock());
+    ASSERT_TRUE(later.SaveLogFile(L"third"));
+    EXPECT_EQ(testing::ReadFileBytes(path).substr(0, kEntry1.size()), kEntry1);
+}
+
+TEST(LogFile, WritesTheAnsiCodePage) {
+    ASSERT_EQ(::GetACP(), 1252u) << "the test prefix's ANSI code page";
+    testing::ScratchFolder folder(L"logansi");
+    testing::ScriptedPrompter prompts;
+    LogFile log(prompts, folder.path(), FixedClock());
+    // e acute is in code page 1252; Cyrillic Zhe is not and becomes its default character.
+    ASSERT_TRUE(log.SaveLogFile(L"Removed! : C:\\caf\u00e9\\x\u0416.exe"));
+    const std::string bytes = testing::ReadFileBytes(log.Path());
+    EXPECT_NE(bytes.find("Removed! : C:\\caf\xe9\\x?.exe\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find('\0'), std::string::npos);  // not UTF-16
+}
+
+TEST(LogFile, UsesTheSystemsTimeAndShortDateFormats) {
+    testing::ScratchFolder folder(L"logclock");
+    testing::ScriptedPrompter prompts;
+    LogFile log(prompts, folder.path());
+    wchar_t time[128] = {}, date[128] = {};
+    ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 128);
+    ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 128);
+    const std::wstring before = std::wstring(L"Scanned at: ") + time + L"   on: " + date + L"\r\n";
+    ASSERT_TRUE(log.SaveLogFile(L"x"));
+    ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 128);
+    ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 128);
+    const std::wstring after = std::wstring(L"Scanned at: ") + time + L"   on: " + date + L"\r\n";
+    const std::string bytes = testing::ReadFileBytes(log.Path());
+    const std::string firstLine = bytes.substr(0, bytes.find("\r\n") + 2);
+    auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
+    EXPECT_TRUE(firstLine == narrow(before) || firstLine == narrow(after)) << firstLine;
+}
+
+TEST(LogFile, DefaultsToTheProgramsFolder) {
+    testing::ScriptedPrompter prompts;
+    LogFile log(prompts);
+    EXPECT_EQ(log.Path(), platform::ProgramFolder() + L"\\KS LogFile.txt");
+}
+
+TEST(LogFile, ProgramAtADriveRoot) {
+    const std::wstring file = L"C:\\KS LogFile.txt";
+    ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(file.c_str());
+    testing::ScriptedPrompter prompts;
+    LogFile log(prompts, L"C:\\", FixedClock());
+    EXPECT_EQ(log.Path(), L"C:\\\\KS LogFile.txt");  // two backslashes in a row
+    ASSERT_TRUE(log.SaveLogFile(L"-- Scan 1 ---------------------------\r\nPages Reset... Done!"));
+    EXPECT_EQ(testing::ReadFileBytes(file), kEntry1);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, L"Logfile saved at \r\n\r\nC:\\\\KS LogFile.txt");
+    ::DeleteFileW(file.c_str());
+}
+
+// Runs Save Log... through the scan control with the real log file while
+// the file cannot be written, then again once it can.
+void SaveFailsThenSucceeds(const std::wstring& folder, const std::function<void()>& block,
+                           const std::function<void()>& unblock, std::uint32_t expectedError) {
+    testing::ScanRig rig;
+    LogFile log(rig.prompts, folder, FixedClock());
+    ASSERT_TRUE(log.SaveLogFile(L"-- Scan 1 ---------------------------\r\nPages Reset... Done!"));
+    rig.prompts.shown.clear();
+    block();
+
+    ScanController control(ScanControlParts{rig.state, rig.model, rig.aboutModel, rig.view, rig.prompts, rig.forms,
+                                            rig.volumes, log});
+    control.Load();
+    control.AppendReport(L"a report that cannot be saved");
+    control.EndOfPass();  // Save Log... enabled, as at the end of a pass
+    control.SaveLogClicked();
+
+    ASSERT_EQ(rig.prompts.shown.size(), 1u);
+    const Prompt& message = rig.prompts.shown[0];
+    EXPECT_EQ(message.icon, PromptIcon::Critical);
+    EXPECT_EQ(message.buttons, PromptButtons::Ok);
+    EXPECT_EQ(message.title, L"Kestrine");
+    EXPECT_NE(message.text.find(log.Path()), std::wstring::npos) << "names the path";
+    EXPECT_NE(message.text.find(platform::SystemErrorText(expectedError)), std::wstring::npos)
+        << "gives the system's reason";
+    EXPECT_EQ(message.text.find(L"Logfile saved"), std::wstring::npos);
+    EXPECT_TRUE(control.Buttons().saveLogEnabled) << "the user can try again";
+    EXPECT_TRUE(rig.view.enabled[ReportButton::SaveLog]);
+    unblock();
+    EXPECT_EQ(testing::ReadFileBytes(log.Path()), kEntry1) << "earlier entries intact";
+
+    // Once the file can be written again, the retry saves and disables the button.
+    rig.prompts.shown.clear();
+    control.SaveLogClicked();
+    EXPECT_FALSE(control.Buttons().saveLogEnabled);
+    ASSERT_EQ(rig.prompts.shown.size(), 1u);
+    EXPECT_EQ(rig.prompts.shown[0].icon, PromptIcon::Information);
+    EXPECT_EQ(testing::ReadFileBytes(log.Path()),
+              kEntry1 + "Scanned at: 3:04:05 PM   on: 1/2/2026\r\n\r\n\r\na report that cannot be saved\r\n"
+                        "\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+// Whether this prefix refuses to open a read-only file for writing. Wine
+// keeps the attribute as Unix permissions, which do not bind root (as CI runs).
+bool ReadOnlyBlocksWriting(const std::wstring& folder) {
+    const std::wstring probe = folder + L"\\probe.txt";
+    testing::WriteFileBytes(probe, "x");
+    ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const bool blocked = h == INVALID_HANDLE_VALUE;
+    if (!blocked) ::CloseHandle(h);
+    ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(probe.c_str());
+    return blocked;
+}
+
+TEST(LogFile, ReadOnlyLogFileIsReportedAndLeftIntact) {
+    testing::ScratchFolder folder(L"logreadonly");
+    if (!ReadOnlyBlocksWriting(folder.path())) {
+        GTEST_SKIP() << "this prefix lets a read-only file be written (Wine run as root); "
+                        "the locked-file test covers the failure path";
+    }
+    const std::wstring path = folder / L"KS LogFile.txt";
+    SaveFailsThenSucceeds(
+        folder.path(), [&] { ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)); },
+        [&] { ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); }, ERROR_ACCESS_DENIED);
+}
+
+TEST(LogFile, LockedLogFileIsReportedAndLeftIntact) {
+    testing::ScratchFolder folder(L"loglocked");
+    const std::wstring path = folder / L"KS LogFile.txt";
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    // Another program holds the file open and lets no one write it.
+    SaveFailsThenSucceeds(
+        folder.path(),
+        [&] {
+            holder = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        },
+        [&] {
+            if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
+            holder = INVALID_HANDLE_VALUE;
+        },
+        ERROR_SHARING_VIOLATION);
+}
+
+TEST(LogFile, MissingFolderIsReported) {
+    testing::ScratchFolder folder(L"lognofolder");
+    testing::ScriptedPrompter prompts;
+    LogFile log(prompts, folder / L"gone", FixedClock());
+    EXPECT_FALSE(log.SaveLogFile(L"x"));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(::GetFileAttributesW(log.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+}  // namespace kestrine

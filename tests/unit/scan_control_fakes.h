@@ -1,0 +1,153 @@
+#pragma once
+// Scripted stand-ins for the scan control's window, questions, forms, volume
+// probe, log and pass actions, shared by the in-process scan-control tests.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pass/cleaning_pass.h"
+#include "shell/scan_controller.h"
+
+namespace kestrine::testing {
+
+class FakeReportView final : public ReportView {
+public:
+    std::map<ReportButton, bool> visible{{ReportButton::Ok, true}, {ReportButton::AbortScan, true},
+                                         {ReportButton::SaveLog, true}, {ReportButton::Exit, true}};
+    std::map<ReportButton, bool> enabled{{ReportButton::Ok, true}, {ReportButton::AbortScan, true},
+                                         {ReportButton::SaveLog, true}, {ReportButton::Exit, true}};
+    std::wstring text;
+    std::wstring scanned = L"(unset)";
+    std::wstring doing = L"(unset)";
+    int progress = -1;
+    int appends = 0;
+
+    void SetButtonVisible(ReportButton b, bool v) override { visible[b] = v; }
+    void SetButtonEnabled(ReportButton b, bool e) override { enabled[b] = e; }
+    void AppendReportText(std::wstring_view t) override {
+        text.append(t);
+        ++appends;
+    }
+    void SetScannedLine(const std::wstring& l) override { scanned = l; }
+    void SetDoingLine(const std::wstring& l) override { doing = l; }
+    void SetProgress(int p) override { progress = p; }
+
+    // What the window shows, in the terms of the button-state table.
+    ReportButtonStates Shown() const {
+        return ReportButtonStates{visible.at(ReportButton::Ok), visible.at(ReportButton::AbortScan),
+                                  enabled.at(ReportButton::AbortScan), enabled.at(ReportButton::SaveLog)};
+    }
+};
+
+// Answers questions from a script and records every message shown.
+class ScriptedPrompter final : public Prompter {
+public:
+    std::deque<PromptAnswer> answers;
+    std::vector<Prompt> shown;
+    std::function<void(const Prompt&)> onAsk;
+
+    PromptAnswer Ask(const Prompt& prompt) override {
+        shown.push_back(prompt);
+        if (onAsk) onAsk(prompt);
+        if (prompt.buttons == PromptButtons::Ok) return PromptAnswer::Ok;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unscripted question: " << std::string(prompt.title.begin(), prompt.title.end());
+            return PromptAnswer::No;
+        }
+        const PromptAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::vector<std::wstring> Titles() const {
+        std::vector<std::wstring> t;
+        for (const auto& p : shown) t.push_back(p.title);
+        return t;
+    }
+};
+
+class FakeForms final : public ScanForms {
+public:
+    std::vector<std::wstring> calls;
+    bool hasStreamScanForm = false;
+    void ShowAboutForm(bool exitVisible) override { calls.push_back(exitVisible ? L"about+exit" : L"about"); }
+    void HideReportForm() override { calls.push_back(L"hide report"); }
+    bool ShowStreamScanForm() override {
+        calls.push_back(L"show streams");
+        return hasStreamScanForm;
+    }
+    void CloseStreamScanForm() override { calls.push_back(L"close streams"); }
+};
+
+class FakeVolumes final : public VolumeFlagsProbe {
+public:
+    std::uint32_t flags = 0x0a;  // what Wine reports for C:\ (NTFS, no named streams)
+    std::vector<std::wstring> roots;
+    std::uint32_t FileSystemFlags(const std::wstring& root) override {
+        roots.push_back(root);
+        return flags;
+    }
+};
+
+class FakeLog final : public ReportLog {
+public:
+    bool succeed = true;
+    std::vector<std::wstring> saved;
+    bool SaveLogFile(const std::wstring& report) override {
+        saved.push_back(report);
+        return succeed;
+    }
+};
+
+class FakePassSystem final : public PassSystem {
+public:
+    std::vector<std::wstring> calls;
+    std::function<void()> onStartShell;
+    std::function<void()> onEvents;  // what the user clicked while the pass let events run
+    int eventRuns = 0;
+    void KillProcess(const std::wstring& n) override { calls.push_back(L"kill " + n); }
+    void DeleteFile(const std::wstring& p) override { calls.push_back(L"delete " + p); }
+    void RemoveStartupValues(const std::wstring& n) override { calls.push_back(L"startup " + n); }
+    void StartShell() override {
+        calls.push_back(L"start shell");
+        if (onStartShell) onStartShell();
+    }
+    void LetEventsRun() override {
+        ++eventRuns;
+        if (onEvents) onEvents();
+    }
+    int ShellStarts() const {
+        int n = 0;
+        for (const auto& c : calls) n += c == L"start shell";
+        return n;
+    }
+};
+
+// A report form's scan control with its real pass frame and the fakes above.
+struct ScanRig {
+    ScanState state;
+    ReportFormModel model;
+    AboutFormModel aboutModel;
+    FakeReportView view;
+    ScriptedPrompter prompts;
+    FakeForms forms;
+    FakeVolumes volumes;
+    FakeLog log;
+    FakePassSystem system;
+    ScanController control{ScanControlParts{state, model, aboutModel, view, prompts, forms, volumes, log}};
+    CleaningPass pass{control, system};
+
+    ScanRig() {
+        state.WinDir = L"C:\\windows";
+        state.SysDir = L"C:\\windows\\system32";
+        state.TempDir = L"C:\\users\\me\\Temp\\";
+        state.ReferenceVersion = 57;
+        control.SetCleaningPass(&pass);
+        control.Load();
+    }
+};
+
+}  // namespace kestrine::testing

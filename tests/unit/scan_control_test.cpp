@@ -1,0 +1,488 @@
+// The scan control of the report form and the frame of the cleaning
+// pass, driven in-process with scripted answers.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "scan_control_fakes.h"
+#include "shell/scan_ordinal.h"
+
+namespace kestrine {
+namespace {
+
+using testing::ScanRig;
+using Y = PromptAnswer;
+
+constexpr const wchar_t* kShellTitle = L"Kestrine";
+const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
+const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
+const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
+const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
+
+ReportButtonStates States(bool okVisible, bool abortVisible, bool abortEnabled, bool saveLogEnabled) {
+    return ReportButtonStates{okVisible, abortVisible, abortEnabled, saveLogEnabled};
+}
+
+
+TEST(ScanOrdinalWord, TableAsItStands) {
+    const std::vector<std::pair<std::int32_t, std::wstring>> table = {
+        {INT_MIN, L""},         {-1, L""},           {0, L""},           {1, L""},
+        {2, L"second"},         {3, L"third"},       {4, L"fourth"},     {5, L"fifth"},
+        {6, L"sixth"},          {7, L"seventh"},     {8, L"eight"},      {9, L"ninth"},
+        {10, L"twelvth"},       {11, L"thirteenth"}, {12, L"fourteenth"}, {13, L"fifteenth"},
+        {14, L"sixteenth"},     {15, L"seventeenth"}, {16, L""},         {17, L""},
+        {100, L""},             {INT_MAX, L""},
+    };
+    for (const auto& [count, word] : table) EXPECT_EQ(ScanOrdinalWord(count), word) << count;
+}
+
+TEST(ScanControl, CreationSetsInitialStates) {
+    ScanRig rig;
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, true, false));
+    EXPECT_EQ(rig.view.Shown(), States(true, false, true, false));
+    EXPECT_EQ(rig.view.scanned, L"Idle and Waiting");
+    EXPECT_EQ(rig.view.doing, L"Currently Scanning Nothing");
+    EXPECT_FALSE(rig.model.FirstPass);
+    EXPECT_FALSE(rig.state.ExplorerShutdownAllowed);
+    EXPECT_EQ(rig.model.ScanCount, 0);
+    EXPECT_TRUE(rig.control.ReportText().empty());
+    // The about form's model holds the 42 protected names as data.
+    EXPECT_EQ(rig.aboutModel.List2.size(), 42u);
+}
+
+TEST(ScanControl, TypicalRunScansTwiceAndGivesTheButtonsBack) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::Yes};  // the shell question, then "second"
+    std::vector<ReportButtonStates> atShellStart;
+    rig.system.onStartShell = [&] { atShellStart.push_back(rig.view.Shown()); };
+    std::vector<bool> firstPassAtStart;
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p == AbortTestPoint::AfterStreamSummary) firstPassAtStart.push_back(rig.model.FirstPass);
+    });
+
+    rig.control.OkClicked();
+
+    ASSERT_EQ(rig.prompts.shown.size(), 3u);
+    const Prompt& shell = rig.prompts.shown[0];
+    EXPECT_EQ(shell.title, kShellTitle);
+    EXPECT_EQ(shell.buttons, PromptButtons::YesNo);
+    EXPECT_EQ(shell.icon, PromptIcon::Exclamation);
+    EXPECT_EQ(shell.text,
+              L"To remove more files with a less of a hassle, Kestrine would like to shut down Explorer.exe. Do not "
+              L"worry if your taskbar disappears for a moment. Will you allow Kestrine to shut down explorer.exe and "
+              L"restart it after it finishes the scan? Please note.. This is not Internet Explorer.\r\n\r\nAllow "
+              L"Kestrine to shut down explorer.exe?");
+    const Prompt& notification = rig.prompts.shown[1];
+    EXPECT_EQ(notification.title, L"Notification");
+    EXPECT_EQ(notification.text, L"Kestrine will scan once more to see if all objects were removed.");
+    EXPECT_EQ(notification.buttons, PromptButtons::Ok);
+    EXPECT_EQ(notification.icon, PromptIcon::Information);
+    const Prompt& rescan = rig.prompts.shown[2];
+    EXPECT_EQ(rescan.title, L"Scan Again?");
+    EXPECT_EQ(rescan.text, L"Are you sure you want to scan a second time?");
+    EXPECT_EQ(rescan.buttons, PromptButtons::YesNo);
+    EXPECT_EQ(rescan.icon, PromptIcon::Exclamation);
+
+    EXPECT_TRUE(rig.state.ExplorerShutdownAllowed);
+    EXPECT_EQ(rig.model.ScanCount, 2);
+    EXPECT_EQ(rig.model.ScanOrdinal, L"second");
+    EXPECT_EQ(firstPassAtStart, (std::vector<bool>{true, false}));
+    // Both passes started the shell; during scan 1 Abort Scan was usable, during scan 2 shown disabled.
+    EXPECT_EQ(rig.system.ShellStarts(), 2);
+    ASSERT_EQ(atShellStart.size(), 2u);
+    EXPECT_EQ(atShellStart[0], States(false, true, true, false));
+    EXPECT_EQ(atShellStart[1], States(false, true, false, false));
+    // The end of the run: OK and Save Log..., Abort Scan hidden and disabled for good.
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, false, true));
+    EXPECT_EQ(rig.view.Shown(), States(true, false, false, true));
+
+    const std::wstring expected = kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat;
+    EXPECT_EQ(rig.control.ReportText(), expected);
+    EXPECT_EQ(rig.view.text, expected);  // the window shows exactly the report
+    EXPECT_EQ(rig.volumes.roots, std::vector<std::wstring>{L"C:\\"});
+}
+
+TEST(ScanControl, LaterScansAskTheNextOrdinalAndDoNotRepeatThemselves) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::Yes};
+    rig.control.OkClicked();
+    rig.prompts.shown.clear();
+    rig.prompts.answers = {Y::Yes};
+    rig.control.OkClicked();  // scan 3: no shell question, no notification, no automatic further pass
+    EXPECT_EQ(rig.prompts.Titles(), std::vector<std::wstring>{L"Scan Again?"});
+    EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a third time?");
+    EXPECT_EQ(rig.system.ShellStarts(), 3);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat +
+                                            L"\r\n\r\n-- Scan 3 ---------------------------\r\n" + kHeader + kFat);
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, false, true));
+}
+
+TEST(ScanControl, DeclinedRescanCountsAndTheNextAsksTheFollowingOrdinal) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::No};  // shell allowed, "second" declined after the notification
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.model.ScanCount, 2);
+    EXPECT_EQ(rig.system.ShellStarts(), 1);
+    // The first pass still ends with its end-of-pass states.
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, false, true));
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
+
+    rig.prompts.shown.clear();
+    rig.prompts.answers = {Y::No};
+    rig.control.OkClicked();
+    ASSERT_EQ(rig.prompts.shown.size(), 1u);
+    EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a third time?");
+    // Declined at OK: Save Log... disabled, OK and Abort Scan both visible, nothing written.
+    EXPECT_EQ(rig.control.Buttons(), States(true, true, false, false));
+    EXPECT_EQ(rig.view.Shown(), States(true, true, false, false));
+    EXPECT_EQ(rig.model.ScanCount, 3);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
+    rig.control.SaveLogClicked();  // disabled: nothing is saved
+    EXPECT_TRUE(rig.log.saved.empty());
+
+    rig.prompts.shown.clear();
+    rig.prompts.answers = {Y::Yes};
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a fourth time?");
+    EXPECT_EQ(rig.control.ReportText(),
+              kScan1 + kHeader + kFat + L"\r\n\r\n-- Scan 4 ---------------------------\r\n" + kHeader + kFat);
+}
+
+TEST(ScanControl, ShellQuestionIsAskedUntilAllowedAndNeverAgain) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::No, Y::No, Y::No};  // shell no; after the notification shell no, "second" no
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.prompts.Titles(),
+              (std::vector<std::wstring>{kShellTitle, L"Notification", kShellTitle, L"Scan Again?"}));
+    EXPECT_FALSE(rig.state.ExplorerShutdownAllowed);
+    EXPECT_EQ(rig.system.ShellStarts(), 1);  // a No still runs the scan
+
+    rig.prompts.shown.clear();
+    rig.prompts.answers = {Y::Yes, Y::Yes};
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.prompts.Titles(), (std::vector<std::wstring>{kShellTitle, L"Scan Again?"}));
+    EXPECT_TRUE(rig.state.ExplorerShutdownAllowed);
+
+    rig.prompts.shown.clear();
+    rig.prompts.answers = {Y::Yes};
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.prompts.Titles(), std::vector<std::wstring>{L"Scan Again?"});
+    EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a fourth time?");
+}
+
+TEST(ScanControl, RescanQuestionUsesTheTableWordsToTheEmptyOne) {
+    const std::vector<std::pair<std::int32_t, std::wstring>> cases = {
+        {8, L"Are you sure you want to scan a eight time?"},
+        {10, L"Are you sure you want to scan a twelvth time?"},
+        {15, L"Are you sure you want to scan a seventeenth time?"},
+        {16, L"Are you sure you want to scan a  time?"},
+        {40, L"Are you sure you want to scan a  time?"},
+    };
+    for (const auto& [count, question] : cases) {
+        ScanRig rig;
+        rig.state.ExplorerShutdownAllowed = true;
+        rig.model.ScanCount = count - 1;
+        rig.prompts.answers = {Y::No};
+        rig.control.OkClicked();
+        ASSERT_EQ(rig.prompts.shown.size(), 1u) << count;
+        EXPECT_EQ(rig.prompts.shown[0].text, question);
+        EXPECT_EQ(rig.model.ScanCount, count);
+    }
+}
+
+TEST(ScanControl, ContinueScanKeepsItsOrder) {
+    ScanRig rig;
+    rig.aboutModel.List1 = {L"C:\\windows\\old.exe"};
+    rig.state.AbortRequested = true;  // left over from an earlier abort
+    bool checkedAtShellQuestion = false;
+    rig.prompts.onAsk = [&](const Prompt& p) {
+        if (p.title != kShellTitle) return;
+        checkedAtShellQuestion = true;
+        EXPECT_TRUE(rig.state.ScanStarted);
+        EXPECT_FALSE(rig.state.AbortRequested);
+        EXPECT_EQ(rig.forms.calls, std::vector<std::wstring>{L"close streams"});
+        EXPECT_EQ(rig.view.Shown(), States(true, true, true, false));  // Abort Scan shown; OK still shown
+        EXPECT_EQ(rig.aboutModel.List1.size(), 1u);                   // emptied only once the rescan is agreed
+    };
+    bool checkedAtPass = false;
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p != AbortTestPoint::AfterStreamSummary) return;
+        checkedAtPass = true;
+        EXPECT_TRUE(rig.aboutModel.List1.empty());
+        EXPECT_FALSE(rig.view.visible[ReportButton::Ok]);
+    });
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.control.OkClicked();
+    EXPECT_TRUE(checkedAtShellQuestion);
+    EXPECT_TRUE(checkedAtPass);
+}
+
+TEST(ScanControl, EachAbortTestEndsThePassAtOnce) {
+    for (int point = 0; point < kAbortTestPointCount; ++point) {
+        ScanRig rig;
+        rig.prompts.answers = {Y::Yes};
+        std::vector<int> seen;
+        rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+            seen.push_back(static_cast<int>(p));
+            if (static_cast<int>(p) == point) rig.state.AbortRequested = true;
+        });
+        rig.control.OkClicked();
+        std::vector<int> upTo;
+        for (int i = 0; i <= point; ++i) upTo.push_back(i);
+        EXPECT_EQ(seen, upTo) << "abort at test " << point;
+        // No line of its own, no shell start, no second pass; the buttons return to OK and Save Log...
+        EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat) << point;
+        EXPECT_EQ(rig.system.ShellStarts(), 0) << point;
+        EXPECT_EQ(rig.prompts.Titles(), std::vector<std::wstring>{kShellTitle}) << point;
+        EXPECT_EQ(rig.control.Buttons(), States(true, false, true, true)) << point;
+        EXPECT_EQ(rig.model.ScanCount, 1) << point;
+    }
+}
+
+TEST(ScanControl, AbortScanDuringAPassStopsIt) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes};
+    bool clicked = false;
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p != AbortTestPoint::AfterFileSweep || clicked) return;
+        clicked = true;
+        rig.control.AbortScanClicked();  // the click, let through by the sweep
+    });
+    rig.control.OkClicked();
+    EXPECT_TRUE(rig.state.AbortRequested);
+    EXPECT_EQ(rig.system.ShellStarts(), 0);
+    EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"close streams", L"close streams"}));
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, true, true));
+    // The next scan clears the request and asks "second".
+    rig.prompts.answers = {Y::Yes};
+    rig.control.OkClicked();
+    EXPECT_FALSE(rig.state.AbortRequested);
+    EXPECT_EQ(rig.system.ShellStarts(), 1);
+}
+
+TEST(ScanControl, AbortScanIsIgnoredWhileHiddenOrDisabled) {
+    ScanRig rig;
+    rig.control.AbortScanClicked();  // hidden
+    EXPECT_FALSE(rig.state.AbortRequested);
+    rig.prompts.answers = {Y::Yes, Y::Yes};
+    rig.control.OkClicked();
+    rig.state.AbortRequested = false;
+    rig.control.AbortScanClicked();  // disabled for good after the first completed pass
+    EXPECT_FALSE(rig.state.AbortRequested);
+}
+
+TEST(ScanControl, ExitDuringAPassAbortsItAndLeavesTheForm) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes};
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p == AbortTestPoint::AfterServiceKeys) rig.control.ExitClicked();
+    });
+    rig.control.OkClicked();
+    EXPECT_TRUE(rig.state.AbortRequested);
+    EXPECT_TRUE(rig.control.Left());
+    EXPECT_EQ(rig.forms.calls,
+              (std::vector<std::wstring>{L"close streams", L"hide report", L"about+exit", L"about+exit"}));
+    EXPECT_EQ(rig.system.ShellStarts(), 0);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
+}
+
+TEST(ScanControl, CloseBoxDuringAPassLetsItFinishIntoTheSameReport) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::Yes};
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p == AbortTestPoint::AfterFileSweep && !rig.control.Left()) rig.control.FormClosing();
+    });
+    rig.control.OkClicked();
+    EXPECT_FALSE(rig.state.AbortRequested);
+    EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"close streams", L"hide report", L"about+exit",
+                                                          L"close streams"}));
+    EXPECT_EQ(rig.system.ShellStarts(), 2);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat);
+    EXPECT_EQ(rig.view.text, rig.control.ReportText());
+}
+
+TEST(ScanControl, ExitAndFileExitLeaveTheFormWithTheAboutFormsExit) {
+    ScanRig rig;
+    rig.control.ExitClicked();
+    EXPECT_TRUE(rig.state.AbortRequested);
+    EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"hide report", L"about+exit", L"about+exit"}));
+    rig.control.ExitClicked();  // the form is gone: nothing more happens
+    rig.control.FormClosing();
+    EXPECT_EQ(rig.forms.calls.size(), 3u);
+}
+
+TEST(ScanControl, CloseBoxSetsNoAbortRequest) {
+    ScanRig rig;
+    rig.control.FormClosing();
+    EXPECT_FALSE(rig.state.AbortRequested);
+    EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"hide report", L"about+exit"}));
+}
+
+TEST(ScanControl, FileAboutShowsTheAboutFormWithoutExitDuringAPass) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p == AbortTestPoint::AfterDeviceKeys) rig.control.AboutMenuClicked();
+    });
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"close streams", L"about", L"close streams"}));
+    EXPECT_FALSE(rig.control.Left());
+    EXPECT_EQ(rig.system.ShellStarts(), 1);  // the pass went on
+}
+
+TEST(ScanControl, NamedStreamsWithoutStreamScanFormScanAtOnce) {
+    ScanRig rig;
+    rig.volumes.flags = 0x000700ff;  // NTFS on Windows: FILE_NAMED_STREAMS among others
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.control.OkClicked();
+    EXPECT_TRUE(rig.state.NamedStreamsSupported);
+    EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"show streams", L"close streams", L"close streams"}));
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"No ADS found on system\r\n");
+    EXPECT_TRUE(rig.system.calls == std::vector<std::wstring>{L"start shell"});
+}
+
+TEST(ScanControl, NamedStreamsWithStreamScanFormLeaveTheScanToIt) {
+    ScanRig rig;
+    rig.volumes.flags = kFileNamedStreams;
+    rig.forms.hasStreamScanForm = true;
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.forms.calls, std::vector<std::wstring>{L"show streams"});
+    EXPECT_TRUE(rig.prompts.shown.empty());
+    EXPECT_EQ(rig.model.ScanCount, 0);
+}
+
+TEST(ScanControl, OkResetsTheStreamFlagBeforeTesting) {
+    ScanRig rig;
+    rig.state.NamedStreamsSupported = true;  // from an earlier scan on another volume
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.control.OkClicked();
+    EXPECT_FALSE(rig.state.NamedStreamsSupported);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
+}
+
+TEST(ScanControl, CheckNamedStreamsUsesTheFirstThreeCharactersOfWinDir) {
+    ScanRig rig;
+    rig.state.WinDir = L"D:\\WINNT";
+    rig.volumes.flags = 0;  // a failed call: nothing is set
+    rig.control.CheckNamedStreams();
+    EXPECT_FALSE(rig.state.NamedStreamsSupported);
+    rig.state.WinDir = L"";
+    rig.control.CheckNamedStreams();
+    EXPECT_EQ(rig.volumes.roots, (std::vector<std::wstring>{L"D:\\", L""}));
+}
+
+TEST(ScanControl, PassRemovesAndReportsEveryRecordedStream) {
+    ScanRig rig;
+    rig.volumes.flags = kFileNamedStreams;
+    rig.state.StreamFindings = {L"", L"C:\\windows\\notepad.exe()evil.exe", L"",
+                                L"C:\\windows\\odd()name.txt()hidden()more"};
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader +
+                                            L"\r\nRemoved Data Streams:\r\n"
+                                            L"C:\\windows\\notepad.exe:evil.exe\r\n"
+                                            L"C:\\windows\\odd:name.txt\r\n"
+                                            L"\r\n\r\n");
+    const std::vector<std::wstring> expected = {
+        L"kill C:\\windows\\notepad.exe:evil.exe",   L"kill C:\\windows\\notepad.exe:evil.exe,",
+        L"delete C:\\windows\\notepad.exe:evil.exe", L"delete C:\\windows\\notepad.exe:evil.exe,",
+        L"startup evil.exe",                         L"startup evil.exe,",
+        L"kill C:\\windows\\odd:name.txt",           L"kill C:\\windows\\odd:name.txt,",
+        L"delete C:\\windows\\odd:name.txt",         L"delete C:\\windows\\odd:name.txt,",
+        L"startup name.txt",                         L"startup name.txt,",
+        L"start shell",
+    };
+    EXPECT_EQ(rig.system.calls, expected);
+}
+
+TEST(ScanControl, SplitStreamFindingCutsAtTheFirstMarker) {
+    EXPECT_EQ(SplitStreamFinding(L"C:\\a.exe()s1").file, L"C:\\a.exe");
+    EXPECT_EQ(SplitStreamFinding(L"C:\\a.exe()s1").stream, L"s1");
+    EXPECT_EQ(SplitStreamFinding(L"C:\\a()b()c").stream, L"b");
+    EXPECT_EQ(SplitStreamFinding(L"C:\\a()").stream, L"");
+    EXPECT_EQ(SplitStreamFinding(L"no marker").file, L"no marker");
+    EXPECT_EQ(SplitStreamFinding(L"no marker").stream, L"");
+}
+
+TEST(ScanControl, SaveLogSavesTheWholeReportAndDisablesOnlyOnSuccess) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.control.OkClicked();
+    ASSERT_TRUE(rig.control.Buttons().saveLogEnabled);
+    rig.log.succeed = false;
+    rig.control.SaveLogClicked();
+    EXPECT_TRUE(rig.control.Buttons().saveLogEnabled);  // the user can try again
+    rig.log.succeed = true;
+    rig.control.SaveLogClicked();
+    EXPECT_FALSE(rig.control.Buttons().saveLogEnabled);
+    EXPECT_FALSE(rig.view.enabled[ReportButton::SaveLog]);
+    ASSERT_EQ(rig.log.saved.size(), 2u);
+    EXPECT_EQ(rig.log.saved[1], rig.control.ReportText());
+    // OK and Abort Scan are left as they were.
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, false, false));
+}
+
+TEST(ScanControl, OkIsIgnoredWhileHidden) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes};
+    int inner = 0;
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p != AbortTestPoint::AfterDeviceKeys) return;
+        ++inner;
+        rig.control.OkClicked();  // a click that reaches a hidden OK during the pass
+        rig.state.AbortRequested = true;
+    });
+    rig.control.OkClicked();
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(rig.model.ScanCount, 1);
+}
+
+TEST(ScanControl, AppendReportKeepsTextExactlyAsGiven) {
+    ScanRig rig;
+    rig.control.AppendReport(L"Pages Reset... Done!");
+    rig.control.AppendReport(L"");
+    rig.control.AppendReport(L"\r\n\r\n");
+    EXPECT_EQ(rig.control.ReportText(), L"Pages Reset... Done!\r\n\r\n");
+    EXPECT_EQ(rig.view.text, rig.control.ReportText());
+}
+
+TEST(ScanControl, StatusLinesAndProgressReachTheView) {
+    ScanRig rig;
+    rig.control.SetDoingLine(L"Done Scanning");
+    rig.control.SetScannedLine(L"Files Scanned");
+    rig.control.SetProgress(42);
+    EXPECT_EQ(rig.view.doing, L"Done Scanning");
+    EXPECT_EQ(rig.view.scanned, L"Files Scanned");
+    EXPECT_EQ(rig.view.progress, 42);
+}
+
+}  // namespace
+}  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+TEST(ScanControl, PassLetsEventsRunAtEveryAbortTest) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.system.eventRuns, kAbortTestPointCount);
+}
+
+TEST(ScanControl, AClickLetThroughReachesThePassOnlyByAbortRequested) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes};
+    int runs = 0;
+    rig.system.onEvents = [&] {
+        if (++runs == 3) rig.control.ExitClicked();  // clicked while steps 6 and 7 ran
+    };
+    rig.control.OkClicked();
+    EXPECT_EQ(runs, 3);  // the pass stopped at that abort test
+    EXPECT_EQ(rig.system.ShellStarts(), 0);
+    EXPECT_EQ(rig.control.Buttons(), (ReportButtonStates{true, false, true, true}));
+}
+
+}  // namespace
+}  // namespace kestrine
