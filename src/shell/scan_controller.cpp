@@ -19,19 +19,18 @@ std::wstring ScanSeparatorLine(std::int32_t scanCount) {
 ScanController::ScanController(ScanControlParts parts) : parts_(parts) {}
 
 void ScanController::Load() {
-    // 1. Save Log... disabled; Abort Scan hidden (and enabled, as created).
+    // Save Log... disabled; Abort Scan hidden (and enabled, as created).
     buttons_ = ReportButtonStates{};
     parts_.view.SetButtonVisible(ReportButton::Ok, true);
     parts_.view.SetButtonVisible(ReportButton::AbortScan, false);
     parts_.view.SetButtonEnabled(ReportButton::AbortScan, true);
     parts_.view.SetButtonEnabled(ReportButton::SaveLog, false);
-    // 2. The two status lines.
+    // The two status lines.
     SetScannedLine(scan_texts::kIdleScanned);
     SetDoingLine(scan_texts::kIdleDoing);
-    // 3.
     parts_.model.FirstPass = false;
     parts_.state.ExplorerShutdownAllowed = false;
-    // 4. Text2 is read-only: the view makes it so when it creates it.
+    // Text2 is read-only: the view makes it so when it creates it.
 }
 
 void ScanController::OkClicked() {
@@ -55,26 +54,24 @@ void ScanController::CheckNamedStreams() { kestrine::CheckNamedStreams(parts_.st
 void ScanController::ContinueScan() {
     ScanState& state = parts_.state;
     ReportFormModel& model = parts_.model;
-    // 1, 2.
     state.ScanStarted = true;
     parts_.forms.CloseStreamScanForm();
-    // 3. Abort Scan's enabled state does not change.
+    // Abort Scan's enabled state does not change.
     SetSaveLogEnabled(false);
     SetAbortVisible(true);
-    // 4.
     state.AbortRequested = false;
-    // 5. The shell question, until the user allows it once.
+    // The shell question, until the user allows it once.
     if (!state.ExplorerShutdownAllowed) {
         const PromptAnswer answer = parts_.prompts.Ask(
             Prompt{scan_texts::kShellQuestion, settings::ApplicationTitle, PromptButtons::YesNo,
                    PromptIcon::Exclamation});
         if (answer == PromptAnswer::Yes) state.ExplorerShutdownAllowed = true;
     }
-    // 6. A 32-bit count that cannot go on counting abandons the scan, as an overflow would.
+    // A 32-bit count that cannot go on counting abandons the scan, as an overflow would.
     if (model.ScanCount == std::numeric_limits<std::int32_t>::max()) return;
     model.ScanCount += 1;
     model.ScanOrdinal = ScanOrdinalWord(model.ScanCount);
-    // 7. The rescan question from the second scan on.
+    // The rescan question from the second scan on.
     if (model.ScanCount > 1) {
         const PromptAnswer answer =
             parts_.prompts.Ask(Prompt{scan_texts::RescanQuestion(model.ScanOrdinal), scan_texts::kRescanTitle,
@@ -85,9 +82,8 @@ void ScanController::ContinueScan() {
     } else {
         model.FirstPass = true;
     }
-    // 8. The file sweep's candidate list starts empty for every pass.
+    // The file sweep's candidate list starts empty for every pass.
     parts_.aboutModel.List1.clear();
-    // 9, 10, 11.
     SetOkVisible(false);
     AppendReport(scan_texts::ScanSeparatorLine(model.ScanCount));
     if (pass_ != nullptr) pass_->RunCleaningPass();
