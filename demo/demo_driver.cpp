@@ -1,5 +1,6 @@
-// Runs kestrine.exe from the demo folder without a person: answers the
-// instruction message, waits for the start form and saves screenshots.
+// Runs kestrine.exe from the demo folder without a person: the instruction
+// message, the start form, a scan with its second pass, Save Log..., and the
+// way out through the about form, with screenshots along the way.
 #include <cstdio>
 #include <string>
 
@@ -7,6 +8,31 @@
 #include "ui_driver.h"
 
 namespace ui = kestrine::ui_driver;
+namespace ids = kestrine::ids;
+
+namespace {
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "demo: %s\n", what);
+    return 1;
+}
+
+bool Answer(DWORD pid, const wchar_t* title, int button) {
+    const auto box = ui::WaitForMessageBox(pid, title, 60000);
+    if (!box) return false;
+    std::printf("demo: \"%ls\" says: %ls\n", title, box.text.c_str());
+    return ui::Answer(box, button);
+}
+
+bool WaitForShown(HWND window, int id) {
+    for (int i = 0; i < 600; ++i) {
+        if (ui::ControlShown(window, id)) return true;
+        ::Sleep(100);
+    }
+    return false;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
@@ -16,26 +42,43 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring exe = argv[1];
     const std::wstring shots = argv[2];
     ui::Program program = ui::Program::Launch(exe);
-    if (!program.started()) {
-        std::fprintf(stderr, "demo: cannot start %ls\n", exe.c_str());
-        return 1;
-    }
+    if (!program.started()) return Fail("cannot start kestrine.exe");
+    const DWORD pid = program.pid();
+
     // The first program in a fresh prefix can take a while to show anything.
-    const auto instructions = ui::WaitForMessageBox(program.pid(), L"Read: Important!", 90000);
-    if (!instructions) {
-        std::fprintf(stderr, "demo: no instruction message\n");
-        return 1;
-    }
+    const auto instructions = ui::WaitForMessageBox(pid, L"Read: Important!", 90000);
+    if (!instructions) return Fail("no instruction message");
     ui::Screenshot(shots, L"demo-1-instructions");
     ui::Answer(instructions, IDOK);
-    HWND startForm = ui::WaitForWindow(program.pid(), L"Kestrine");
-    if (!startForm) {
-        std::fprintf(stderr, "demo: no start form (is reflist.dll beside kestrine.exe?)\n");
-        return 1;
-    }
-    const std::wstring shot = ui::Screenshot(shots, L"demo-2-start-form");
-    std::printf("demo: start form up; screenshot %ls\n", shot.c_str());
-    ui::Click(startForm, kestrine::ids::kStartCommand3);
-    program.WaitForExit(10000);
+
+    HWND startForm = ui::WaitForWindow(pid, L"Kestrine");
+    if (!startForm) return Fail("no start form (is reflist.dll beside kestrine.exe?)");
+    ui::Screenshot(shots, L"demo-2-start-form");
+    ui::Click(startForm, ids::kStartCommand1);
+
+    HWND report = ui::WaitForWindow(pid, L"Kestrine Report");
+    if (!report) return Fail("no report form after Start");
+    ui::Screenshot(shots, L"demo-3-report-form");
+    ui::Click(report, ids::kReportCommand1);
+    if (!Answer(pid, L"Kestrine", IDYES)) return Fail("no shell question");
+    if (!Answer(pid, L"Notification", IDOK)) return Fail("no notification after scan 1");
+    if (!Answer(pid, L"Scan Again?", IDYES)) return Fail("no rescan question");
+    if (!WaitForShown(report, ids::kReportCommand1)) return Fail("scan 2 did not end");
+    // Each pass starts the shell again; under Wine that is a file window, closed
+    // here so the pictures show the program.
+    ui::EndChildProcesses(pid, L"explorer.exe");
+    ::Sleep(300);  // the report box catches up with the last lines
+    const std::wstring shot = ui::Screenshot(shots, L"demo-4-report-after-two-scans");
+    std::printf("demo: the report:\n%ls\n", ui::ControlText(report, ids::kReportText2).c_str());
+
+    ui::Click(report, ids::kReportCommand4);
+    if (!Answer(pid, L"Kestrine", IDOK)) return Fail("no message after Save Log...");
+    ui::Click(report, ids::kReportCommand2);
+    HWND about = ui::WaitForWindow(pid, L"About the Kestrine");
+    if (!about) return Fail("no about form after Exit");
+    ui::Screenshot(shots, L"demo-5-about-form");
+    ui::Click(about, ids::kAboutCommand1);
+    if (!program.WaitForExit(10000)) return Fail("the about form's Exit did not end the program");
+    std::printf("demo: done; last report screenshot %ls\n", shot.c_str());
     return 0;
 }

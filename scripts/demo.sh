@@ -16,6 +16,7 @@ mkdir -p "$RUN/samples" "$RUN/screenshots"
 cp "$WINDOWS_BUILD/kestrine.exe" "$RUN/"
 
 # The demo list: two made-up hijacker samples, scrambled as the program reads them.
+# (The cleaners that use it arrive one by one; the dialogue of a scan runs already.)
 printf 'demo hijacker program\r\n' >"$RUN/samples/dmhelper.exe"
 printf 'demo hijacker library\r\n' >"$RUN/samples/dmhook.dll"
 "$NATIVE_BUILD/reflist" make --version 1 "$RUN/samples/dmhelper.exe" "$RUN/samples/dmhook.dll" \

@@ -3,7 +3,6 @@
 // question, scan 2, Save Log..., Exit and the about form; File > About and
 // the close boxes. Screenshots of every window go to the build folder.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -48,24 +47,7 @@ std::wstring SystemFolder() {
 
 // Ends the explorer.exe processes that the program under test started (the
 // shell start at the end of a pass), and only those.
-int EndShellsStartedBy(DWORD parentPid) {
-    int ended = 0;
-    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != parentPid || _wcsicmp(entry.szExeFile, L"explorer.exe") != 0) continue;
-        if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-            ::TerminateProcess(process, 0);
-            ::WaitForSingleObject(process, 5000);
-            ::CloseHandle(process);
-            ++ended;
-        }
-    }
-    ::CloseHandle(snapshot);
-    return ended;
-}
+int EndShellsStartedBy(DWORD parentPid) { return ui::EndChildProcesses(parentPid, L"explorer.exe"); }
 
 class ReportFormTest : public ::testing::Test {
 protected:
