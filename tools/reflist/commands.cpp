@@ -35,7 +35,8 @@ constexpr const char* kEncodeHelp =
     "usage: reflist encode [PLAIN]\n"
     "Reads plain lines (LF or CR LF ends a line) from PLAIN or standard input and writes\n"
     "their scrambled form, each followed by CR LF. A line whose scrambled form could not\n"
-    "be read back (it would hold a CR, a LF or a NUL, or a code above 255) is refused:\n"
+    "be read back (it would hold a CR, a LF or a NUL, or a code above 255), and an empty\n"
+    "line, are refused: "
     "nothing is written and the exit code is 1.\n";
 constexpr const char* kDecodeHelp =
     "usage: reflist decode [LIST]\n"
@@ -128,6 +129,11 @@ int Encode(const std::string& bytes, std::ostream& out, std::ostream& err) {
         pos = end + 1;
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) {
+            // Stored, it would be an empty line, which makes the whole list unreadable.
+            err << "reflist encode: line " << lineNumber << " is empty and cannot be stored\n";
+            return 1;
+        }
         const kestrine::EncodedLine encoded = kestrine::EncodeReferenceLine(line);
         if (!encoded.ok) {
             err << "reflist encode: line " << lineNumber << " ('" << line << "') cannot be stored: " << encoded.error

@@ -70,12 +70,18 @@ TEST(ReflistTool, MakeEncodeCheckRoundTrip) {
 }
 
 TEST(ReflistTool, EncodeRefusesALineItCannotStoreAndWritesNothing) {
-    const std::string unstorable(2, static_cast<char>(8));  // would be stored as two CRs
-    const Outcome o = RunTool({"encode"}, "/1\n" + unstorable + "\n*5\n");
-    EXPECT_EQ(o.code, 1);
-    EXPECT_TRUE(o.out.empty());
-    EXPECT_NE(o.err.find("line 2"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("CR"), std::string::npos) << o.err;
+    struct Case { std::string line; const char* says; };
+    const Case cases[] = {
+        {std::string(2, static_cast<char>(8)), "CR"},  // would be stored as two CRs
+        {"", "empty"},                                  // would make the list unreadable
+    };
+    for (const auto& c : cases) {
+        const Outcome o = RunTool({"encode"}, "/1\n" + c.line + "\n*5\n");
+        EXPECT_EQ(o.code, 1) << c.says;
+        EXPECT_TRUE(o.out.empty()) << c.says;
+        EXPECT_NE(o.err.find("line 2"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
 }
 
 TEST(ReflistTool, CheckSaysWhyAListIsNotUsable) {
