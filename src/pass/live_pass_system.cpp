@@ -25,10 +25,6 @@ void LivePassSystem::StartShell() {
     platform::StartCommandLine(commandLine, platform::WindowShow::MinimizedActive);
 }
 
-}  // namespace kestrine
-
-namespace kestrine {
-
 void LivePassSystem::LetEventsRun() { platform::PumpPendingEvents(); }
 
 }  // namespace kestrine
