@@ -24,13 +24,8 @@ const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = ui::kDefaultTimeoutMs) {
-    const ULONGLONG until = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition()) return true;
-        if (::GetTickCount64() >= until) return false;
-        ::Sleep(50);
-    }
+bool WaitUntil(const std::function<bool()>& condition) {
+    return testing::WaitUntil(condition, ui::kDefaultTimeoutMs);
 }
 
 std::string Narrow(const std::wstring& w) {

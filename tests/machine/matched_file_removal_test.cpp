@@ -23,9 +23,7 @@ using platform::RegistryRoot;
 using testing::ScratchFolder;
 using testing::StartedProcess;
 
-std::wstring UniqueName(const std::wstring& stem) {
-    return L"kst" + std::to_wstring(::GetCurrentProcessId()) + L"-" + stem;
-}
+using testing::UniqueName;
 
 ScanState State(bool explorerShutdownAllowed) {
     ScanState state;

@@ -16,9 +16,7 @@ namespace {
 using testing::ScratchFolder;
 using testing::StartedProcess;
 
-std::wstring UniqueName(const std::wstring& stem) {
-    return L"kst" + std::to_wstring(::GetCurrentProcessId()) + L"-" + stem;
-}
+using testing::UniqueName;
 
 TEST(FindProcessId, MatchesTheWholeImageNameInAnyCase) {
     ScratchFolder folder(L"find");

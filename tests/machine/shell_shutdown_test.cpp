@@ -27,9 +27,7 @@ namespace {
 using testing::ScratchFolder;
 using testing::StartedProcess;
 
-std::wstring UniqueName(const std::wstring& stem) {
-    return L"kst" + std::to_wstring(::GetCurrentProcessId()) + L"-" + stem;
-}
+using testing::UniqueName;
 
 // A handle that tells when the process ends, whoever started it.
 class WatchedProcess {
