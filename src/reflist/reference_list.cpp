@@ -84,6 +84,23 @@ std::string DescribeListProblem(ListProblem problem, std::size_t lineNumber) {
     return "unknown problem";
 }
 
+void ForEachListLine(std::string_view bytes,
+                     const std::function<bool(std::string_view line, std::size_t lineNumber)>& onLine) {
+    std::size_t pos = 0;
+    std::size_t lineNumber = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\r', pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(pos, end - pos);
+        pos = end;
+        if (pos < bytes.size()) {  // step over CR, or CR LF
+            ++pos;
+            if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+        }
+        if (!onLine(line, ++lineNumber)) return;
+    }
+}
+
 ParsedReferenceList ParseReferenceList(std::string_view bytes, const std::function<void()>& betweenLines) {
     ParsedReferenceList result;
     if (bytes.empty()) {
@@ -94,20 +111,9 @@ ParsedReferenceList ParseReferenceList(std::string_view bytes, const std::functi
         result.problem = problem;
         result.lineNumber = line;
         result.content = {};
-        return result;
+        return false;
     };
-    std::size_t pos = 0;
-    std::size_t lineNumber = 0;
-    while (pos < bytes.size()) {
-        ++lineNumber;
-        std::size_t end = bytes.find('\r', pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(pos, end - pos);
-        pos = end;
-        if (pos < bytes.size()) {  // step over CR, or CR LF
-            ++pos;
-            if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-        }
+    ForEachListLine(bytes, [&](std::string_view line, std::size_t lineNumber) {
         if (line.empty()) return fail(ListProblem::EmptyLine, lineNumber);
         if (line.size() > kMaxReferenceLineLength) return fail(ListProblem::LineTooLong, lineNumber);
         const auto plain = DecodeReferenceLine(line);
@@ -120,7 +126,8 @@ ParsedReferenceList ParseReferenceList(std::string_view bytes, const std::functi
             case PlainLineKind::Corrupt: return fail(ListProblem::UnknownLine, lineNumber);
         }
         if (betweenLines) betweenLines();
-    }
+        return true;
+    });
     return result;
 }
 

@@ -46,6 +46,12 @@ struct ParsedReferenceList {
     ReferenceListContent content;
 };
 
+// Calls onLine with each line of a list file's bytes and its 1-based number:
+// a line ends at CR LF or a lone CR (not part of the line), and the last line
+// may lack its break. Stops early when onLine returns false.
+void ForEachListLine(std::string_view bytes,
+                     const std::function<bool(std::string_view line, std::size_t lineNumber)>& onLine);
+
 // Reads a whole list file's bytes. Lines end at CR LF or a lone CR; the last
 // line may lack its break. betweenLines runs after every line read.
 ParsedReferenceList ParseReferenceList(std::string_view bytes,

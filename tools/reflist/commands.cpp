@@ -148,22 +148,18 @@ int Encode(const std::string& bytes, std::ostream& out, std::ostream& err) {
 
 int Decode(const std::string& bytes, std::ostream& out, std::ostream& err) {
     std::string plain;
-    std::size_t lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\r', pos);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string line = bytes.substr(pos, end - pos);
-        pos = end + 1;
-        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-        ++lineNumber;
+    bool ok = true;
+    // The program's own line rule, so decode splits a list exactly as it loads.
+    kestrine::ForEachListLine(bytes, [&](std::string_view line, std::size_t lineNumber) {
         const auto decoded = kestrine::DecodeReferenceLine(line);
         if (!decoded) {
             err << "reflist decode: line " << lineNumber << " cannot be unscrambled (a code falls below zero)\n";
-            return 1;
+            return ok = false;
         }
         plain += *decoded + "\n";
-    }
+        return true;
+    });
+    if (!ok) return 1;
     out << plain;
     return 0;
 }
