@@ -39,11 +39,11 @@ void CleaningPass::RunCleaningPass() {
 
     // The cleaners take their places below as they are built; until then each
     // place holds only its abort test and writes nothing.
-    // RemoveRandomKeyEntries.
+    system_.RemoveRandomKeyEntries();
     if (AbortTest(AbortTestPoint::AfterDeviceKeys)) return FinishPass();
-    // RemoveServiceKeys.
+    system_.RemoveServiceKeys();
     if (AbortTest(AbortTestPoint::AfterServiceKeys)) return FinishPass();
-    // SweepFiles.
+    system_.SweepFiles();
     if (AbortTest(AbortTestPoint::AfterFileSweep)) return FinishPass();
     // The fake explorer.exe in SysDir.
     if (AbortTest(AbortTestPoint::AfterFakeExplorer)) return FinishPass();

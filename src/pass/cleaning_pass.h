@@ -21,6 +21,11 @@ public:
     // Lets pending window events run (throttled), so that Abort Scan, Exit,
     // the menu and the about form work while the pass runs.
     virtual void LetEventsRun() = 0;
+
+    // The cleaners with lines of their own, in the order the pass calls them.
+    virtual void RemoveRandomKeyEntries() = 0;  // legacy device keys under Enum\Root
+    virtual void RemoveServiceKeys() = 0;       // the fake services and their keys
+    virtual void SweepFiles() = 0;              // matched files in the Windows and System folders
 };
 
 // The places of the pass's abort tests, named by the step they follow. The

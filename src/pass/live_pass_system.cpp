@@ -20,11 +20,19 @@ void LivePassSystem::DeleteFile(const std::wstring& path) { platform::DeleteFile
 void LivePassSystem::RemoveStartupValues(const std::wstring& valueName) { kestrine::RemoveStartupValues(valueName); }
 
 void LivePassSystem::StartShell() {
-    const std::wstring commandLine = ShellCommandLine(state_.WinDir);
+    const std::wstring commandLine = ShellCommandLine(context_.state.WinDir);
     if (commandLine.empty()) return;
     platform::StartCommandLine(commandLine, platform::WindowShow::MinimizedActive);
 }
 
 void LivePassSystem::LetEventsRun() { platform::PumpPendingEvents(); }
+
+// The cleaners of the pass, each in its own file.
+
+void LivePassSystem::RemoveRandomKeyEntries() {}
+
+void LivePassSystem::RemoveServiceKeys() {}
+
+void LivePassSystem::SweepFiles() {}
 
 }  // namespace kestrine

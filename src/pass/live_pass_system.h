@@ -1,13 +1,13 @@
 #pragma once
 // The pass's operating-system actions on the machine being cleaned.
 #include "pass/cleaning_pass.h"
-#include "shell/scan_state.h"
+#include "pass/pass_context.h"
 
 namespace kestrine {
 
 class LivePassSystem final : public PassSystem {
 public:
-    explicit LivePassSystem(const ScanState& state) : state_(state) {}
+    explicit LivePassSystem(PassContext context) : context_(context) {}
     void KillProcess(const std::wstring& imageName) override;
     void DeleteFile(const std::wstring& path) override;
     void RemoveStartupValues(const std::wstring& valueName) override;
@@ -16,9 +16,12 @@ public:
     // first, where a planted or fake explorer.exe must not be started.
     void StartShell() override;
     void LetEventsRun() override;
+    void RemoveRandomKeyEntries() override;
+    void RemoveServiceKeys() override;
+    void SweepFiles() override;
 
 private:
-    const ScanState& state_;
+    PassContext context_;
 };
 
 // The command line that starts the shell: the quoted path of explorer.exe in

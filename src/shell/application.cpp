@@ -55,7 +55,8 @@ Form2& Application::ReportForm() {
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
             state_, reportModel_, aboutModel_, *reportForm_, *reportPrompts_, *this, *volumes_, *logFile_});
-        passSystem_ = std::make_unique<LivePassSystem>(state_);
+        passSystem_ = std::make_unique<LivePassSystem>(
+            PassContext{state_, *scanControl_, *scanControl_, reportModel_, aboutModel_});
         pass_ = std::make_unique<CleaningPass>(*scanControl_, *passSystem_);
         scanControl_->SetCleaningPass(pass_.get());
         reportForm_->AttachController(scanControl_.get());

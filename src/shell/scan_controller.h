@@ -16,6 +16,7 @@
 #include "shell/report_view.h"
 #include "shell/scan_forms.h"
 #include "shell/scan_state.h"
+#include "shell/status_display.h"
 #include "streams/named_streams.h"
 
 namespace kestrine {
@@ -50,7 +51,7 @@ struct ScanControlParts {
     ReportLog& log;
 };
 
-class ScanController final : public ReportSink {
+class ScanController final : public ReportSink, public StatusDisplay {
 public:
     explicit ScanController(ScanControlParts parts);
     ScanController(const ScanController&) = delete;
@@ -74,9 +75,9 @@ public:
     void CheckNamedStreams();
     void ContinueScan();
     void AppendReport(std::wstring_view text) override;
-    void SetScannedLine(const std::wstring& line);  // picScanned
-    void SetDoingLine(const std::wstring& line);    // picDo
-    void SetProgress(int percent);                  // ProgressBar1
+    void SetScannedLine(const std::wstring& line) override;  // picScanned
+    void SetDoingLine(const std::wstring& line) override;    // picDo
+    void SetProgress(int percent) override;                  // ProgressBar1
 
     // The pass's end states: Abort Scan disabled for good, and the buttons at the end of every pass.
     void DisableAbortScanForGood();

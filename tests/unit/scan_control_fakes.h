@@ -119,6 +119,10 @@ public:
         ++eventRuns;
         if (onEvents) onEvents();
     }
+    std::vector<std::wstring> cleaners;  // the cleaners the pass called, in order
+    void RemoveRandomKeyEntries() override { cleaners.push_back(L"device keys"); }
+    void RemoveServiceKeys() override { cleaners.push_back(L"service keys"); }
+    void SweepFiles() override { cleaners.push_back(L"sweep"); }
     int ShellStarts() const {
         int n = 0;
         for (const auto& c : calls) n += c == L"start shell";

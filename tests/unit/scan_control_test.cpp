@@ -232,6 +232,11 @@ TEST(ScanControl, EachAbortTestEndsThePassAtOnce) {
         std::vector<int> upTo;
         for (int i = 0; i <= point; ++i) upTo.push_back(i);
         EXPECT_EQ(seen, upTo) << "abort at test " << point;
+        // The cleaners before the abort test ran, in order; none after it.
+        const std::vector<std::wstring> cleaners = {L"device keys", L"service keys", L"sweep"};
+        EXPECT_EQ(rig.system.cleaners,
+                  std::vector<std::wstring>(cleaners.begin(), cleaners.begin() + std::min(point, 3)))
+            << point;
         // No line of its own, no shell start, no second pass; the buttons return to OK and Save Log...
         EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat) << point;
         EXPECT_EQ(rig.system.ShellStarts(), 0) << point;
