@@ -6,6 +6,16 @@ bool KeyExists(platform::RegistryRoot root, const std::wstring& path) {
     return platform::OpenKey(root, path).result.ok;
 }
 
+bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path) {
+    const platform::OpenedKey opened = platform::OpenKey(root, path);
+    if (opened.result.ok) return false;
+    // Opening asks for no particular right, so only a missing key (or a
+    // missing key on the way to it) answers "not found".
+    constexpr std::uint32_t kFileNotFound = 2;
+    constexpr std::uint32_t kPathNotFound = 3;
+    return opened.result.error == kFileNotFound || opened.result.error == kPathNotFound;
+}
+
 bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name) {
     const platform::OpenedKey opened = platform::OpenKey(root, path);
     if (!opened.result.ok) return false;

@@ -11,6 +11,10 @@ namespace kestrine {
 // True when the key can be opened with the rights the caller has.
 bool KeyExists(platform::RegistryRoot root, const std::wstring& path);
 
+// The fresh check after a deletion: true only when the key is not found. A
+// key that is still there but refuses the caller is not gone.
+bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path);
+
 // True when the key opens and holds a value of that name of type REG_SZ
 // (whose data can be read), REG_BINARY or REG_DWORD. Other types, such as
 // REG_EXPAND_SZ and REG_MULTI_SZ, count as absent.
