@@ -29,10 +29,15 @@ void CopyStatus(const SERVICE_STATUS& from, ServiceStatus& to) {
 }
 
 SERVICE_STATUS ToNative(const ServiceStatus& from) {
-    return SERVICE_STATUS{from.serviceType,     from.currentState,
-                          from.controlsAccepted, from.win32ExitCode,
-                          from.serviceSpecificExitCode, from.checkPoint,
-                          from.waitHint};
+    SERVICE_STATUS to{};
+    to.dwServiceType = from.serviceType;
+    to.dwCurrentState = from.currentState;
+    to.dwControlsAccepted = from.controlsAccepted;
+    to.dwWin32ExitCode = from.win32ExitCode;
+    to.dwServiceSpecificExitCode = from.serviceSpecificExitCode;
+    to.dwCheckPoint = from.checkPoint;
+    to.dwWaitHint = from.waitHint;
+    return to;
 }
 
 Win32Result FromBool(BOOL ok) { return ok ? Win32Result::Success() : Win32Result::Failure(::GetLastError()); }

@@ -11,6 +11,7 @@
 
 #include "../fixtures/test_service/planted_service.h"
 #include "control_set_keys.h"
+#include "pass/live_pass_system.h"
 #include "test_support.h"
 
 namespace kestrine {
@@ -26,6 +27,13 @@ public:
 
 private:
     std::wstring text_;
+};
+
+class NoStatus : public StatusDisplay {
+public:
+    void SetScannedLine(const std::wstring&) override {}
+    void SetDoingLine(const std::wstring&) override {}
+    void SetProgress(int) override {}
 };
 
 std::wstring Repeated(const std::wstring& text, int times) {
@@ -143,6 +151,24 @@ TEST(RemoveServiceKeys, DeletesTheOddKeysOfEachControlSetAndCountsEachKeyOnce) {
             EXPECT_EQ(testing::MachineKeyIsThere(path), key.resists) << path.c_str();
         }
     }
+}
+
+TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
+    PlantedControlSets sets;
+    const std::wstring path = ServicesOf(testing::kCurrentSet) + kSecondOdd;
+    sets.Plant(path);
+    PlantedService stops(L"Remote Procedure Call (RPC) Helper", L"stops");
+    ScanState state;
+    RecordedReport report;
+    NoStatus status;
+    ReportFormModel model;
+    AboutFormModel aboutModel;
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel});
+    system.RemoveServiceKeys();
+    EXPECT_EQ(report.text(), Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
+                                 L"Deleted 1 Service Keys Successfully!\r\n");
+    EXPECT_EQ(state.ServiceKeysDeleted, 1);
+    EXPECT_FALSE(testing::MachineKeyIsThere(path));
 }
 
 }  // namespace

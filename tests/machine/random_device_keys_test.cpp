@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control_set_keys.h"
+#include "pass/live_pass_system.h"
 #include "test_support.h"
 
 namespace kestrine {
@@ -26,6 +27,13 @@ public:
 
 private:
     std::wstring text_;
+};
+
+class NoStatus : public StatusDisplay {
+public:
+    void SetScannedLine(const std::wstring&) override {}
+    void SetDoingLine(const std::wstring&) override {}
+    void SetProgress(int) override {}
 };
 
 std::wstring EnumRoot(const wchar_t* set) { return std::wstring(set) + L"\\Enum\\Root"; }
@@ -185,6 +193,22 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
         }
         for (const std::wstring& below : c.stay) EXPECT_TRUE(KeyIsThere(device + below)) << below.c_str();
     }
+}
+
+TEST(RemoveRandomKeyEntries, IsThePassStepOfTheLiveSystem) {
+    PlantedControlSets sets;
+    const std::wstring device =
+        PlantEntry(sets, kCurrentRoot, {testing::UniqueName(L"dev-pass"), L"Workstation NetLogon Service"});
+    ScanState state;
+    RecordedReport report;
+    NoStatus status;
+    ReportFormModel model;
+    AboutFormModel aboutModel;
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel});
+    system.RemoveRandomKeyEntries();
+    EXPECT_EQ(report.text(), L"Removed 3 Random Key Entries\r\n");
+    EXPECT_EQ(state.RandomKeysRemoved, 3);
+    EXPECT_FALSE(KeyIsThere(device));
 }
 
 }  // namespace
