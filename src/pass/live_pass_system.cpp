@@ -43,8 +43,8 @@ void LivePassSystem::RemoveServiceKeys() {}
 void LivePassSystem::SweepFiles() {}
 
 void LivePassSystem::RemoveFakeSystemFile(FakeSystemFile file) {
-    kestrine::RemoveFakeSystemFile(context_.state.SysDir, file == FakeSystemFile::Explorer ? kFakeExplorer : kFakeSystem32Dll,
-                                   context_.model.FakeFileFound, context_.report);
+    const FakeSystemFileTarget& target = file == FakeSystemFile::Explorer ? kFakeExplorer : kFakeSystem32Dll;
+    kestrine::RemoveFakeSystemFile(context_.state.SysDir, target, context_.model.FakeFileFound, context_.report);
 }
 
 void LivePassSystem::CleanHostsAndDecoyPage() {

@@ -38,7 +38,8 @@ Win32Result RemoveLink(const std::wstring& path) {
     if (!::GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag))
         return Win32Result::Failure(::GetLastError());
     // What opened must be the link; deleting anything else would reach behind it.
-    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return Win32Result::Failure(ERROR_NOT_A_REPARSE_POINT);
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return Win32Result::Failure(ERROR_NOT_A_REPARSE_POINT);
     FILE_DISPOSITION_INFO disposition{TRUE};
     if (!::SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition, sizeof disposition))
         return Win32Result::Failure(::GetLastError());

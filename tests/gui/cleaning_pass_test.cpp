@@ -26,7 +26,9 @@ using platform::RegistryRoot;
 
 std::string Narrow(const std::wstring& w) {
     std::string out;
-    for (wchar_t c : w) out += c == L'\r' ? std::string("\\r") : c == L'\n' ? std::string("\\n\n") : std::string(1, static_cast<char>(c));
+    for (wchar_t c : w) {
+        out += c == L'\r' ? std::string("\\r") : c == L'\n' ? std::string("\\n\n") : std::string(1, static_cast<char>(c));
+    }
     return out;
 }
 
@@ -83,7 +85,8 @@ public:
                 continue;
             }
             HKEY key = nullptr;
-            if (::RegOpenKeyExW(testing::RootHandle(v.root), kMain, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) continue;
+            if (::RegOpenKeyExW(testing::RootHandle(v.root), kMain, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+                continue;
             ::RegDeleteValueW(key, v.name);
             ::RegCloseKey(key);
         }
@@ -143,8 +146,10 @@ protected:
         hosts = std::make_unique<KeptAside>(win + L"\\SYSTEM32\\DRIVERS\\ETC\\hosts");
         oldHosts = std::make_unique<KeptAside>(win + L"\\hosts");
         decoy = std::make_unique<KeptAside>(win + L"\\secure.html");
-        for (const KeptAside* kept : {fakeExplorer.get(), fakeSystem32Dll.get(), hosts.get(), oldHosts.get(), decoy.get()})
+        for (const KeptAside* kept :
+             {fakeExplorer.get(), fakeSystem32Dll.get(), hosts.get(), oldHosts.get(), decoy.get()}) {
             ASSERT_TRUE(kept->clear()) << "cannot put aside " << Narrow(kept->path());
+        }
         pages = std::make_unique<KeptPageValues>();
 
         // The fake shell is in use, so it stays; the fake system32.dll goes.
@@ -162,7 +167,9 @@ protected:
             testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
             testing::CreateKeyAt(RegistryRoot::LocalMachine, std::wstring(key) + L"\\0000");
         }
-        for (int i : {0, 1}) ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, kFixedKeys[i], L"D:P(A;;KR;;;WD)"));
+        for (int i : {0, 1}) {
+            ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, kFixedKeys[i], L"D:P(A;;KR;;;WD)"));
+        }
         ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, kFixedKeys[2], L"D:P"));
     }
 
@@ -251,7 +258,8 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
         EXPECT_TRUE(gone->clear()) << Narrow(gone->path());
     const std::wstring t = temp.path();
     EXPECT_TRUE(Exists(t + L"busy\\in use.tmp"));
-    for (const wchar_t* gone : {L"plain.tmp", L"readonly.tmp", L"hidden.tmp", L"system.tmp", L"nested", L"busy\\free.tmp"})
+    for (const wchar_t* gone :
+         {L"plain.tmp", L"readonly.tmp", L"hidden.tmp", L"system.tmp", L"nested", L"busy\\free.tmp"})
         EXPECT_FALSE(Exists(t + gone)) << Narrow(gone);
     EXPECT_TRUE(Exists(outside + L"\\canary.txt")) << "the walk went through the link";
     for (int i = 0; i < 5; ++i)

@@ -71,8 +71,8 @@ TEST(TempFolderClean, EmptiesTheTreePastWhatIsInUseAndNeverEntersALink) {
     EXPECT_TRUE(platform::FolderExists(temp.path())) << "the folder given stays";
     EXPECT_TRUE(platform::FileExists(temp / L"0busy\\in use.tmp"));
     EXPECT_TRUE(platform::FolderExists(temp / L"0busy"));
-    for (const wchar_t* gone : {L"plain.tmp", L"readonly.tmp", L"hidden.tmp", L"system.tmp", L"a\\b", L"0busy\\free.tmp",
-                                L"0busy\\inner", L"zlater"})
+    for (const wchar_t* gone : {L"plain.tmp", L"readonly.tmp", L"hidden.tmp", L"system.tmp", L"a\\b",
+                                L"0busy\\free.tmp", L"0busy\\inner", L"zlater"})
         EXPECT_FALSE(Exists(temp / gone)) << std::string(gone, gone + wcslen(gone));
     // Nothing behind a link is touched.
     EXPECT_TRUE(platform::FileExists(outside / L"full\\canary.txt"));
@@ -120,8 +120,10 @@ TEST(TempFolderClean, OnlyATemporaryFolderMayBeEmptied) {
         {L"C:\\users\\", false},             // holds the profile
         {L"C:\\users\\me\\Temp\\..\\..\\", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsTemporaryFolder(c.folder, system), c.temporary) << std::string(c.folder, c.folder + wcslen(c.folder));
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsTemporaryFolder(c.folder, system), c.temporary)
+            << std::string(c.folder, c.folder + wcslen(c.folder));
+    }
     // The profile the pass keeps is the one the system reports.
     wchar_t environment[MAX_PATH] = {};
     ASSERT_GT(::GetEnvironmentVariableW(L"USERPROFILE", environment, MAX_PATH), 0u);

@@ -254,6 +254,22 @@ TEST(ScanControl, EachAbortTestEndsThePassAtOnce) {
     }
 }
 
+TEST(ScanControl, EveryPassStartsWithNoFakeFileFound) {
+    // A fake file found by one pass must not make the next delete the hosts files.
+    ScanRig rig;
+    rig.model.FakeFileFound = true;
+    std::vector<bool> atHostsStep;
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p == AbortTestPoint::AfterFakeSystem32) {
+            atHostsStep.push_back(rig.model.FakeFileFound);
+            rig.model.FakeFileFound = true;  // as a found fake file leaves it
+        }
+    });
+    rig.prompts.answers = {Y::Yes, Y::Yes};
+    rig.control.OkClicked();
+    EXPECT_EQ(atHostsStep, (std::vector<bool>{false, false}));
+}
+
 TEST(ScanControl, AbortScanDuringAPassStopsIt) {
     ScanRig rig;
     rig.prompts.answers = {Y::Yes};
