@@ -151,6 +151,11 @@ protected:
             ASSERT_TRUE(kept->clear()) << "cannot put aside " << Narrow(kept->path());
         }
         pages = std::make_unique<KeptPageValues>();
+        const wchar_t hijacked[] = L"http://search.hijacked.example/";
+        for (const auto& v : KeptPageValues::kValues) {
+            if (testing::KeyIsThere(v.root, KeptPageValues::kMain))
+                testing::PlantValue(v.root, KeptPageValues::kMain, v.name, REG_SZ, hijacked, sizeof hijacked);
+        }
 
         // The fake shell is in use, so it stays; the fake system32.dll goes.
         testing::WriteFileBytes(fakeExplorer->path(), "MZ a fake shell");

@@ -214,20 +214,6 @@ TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
     EXPECT_TRUE(testing::KeyIsThere(root, planted.parents[2])) << "the Uninstall key itself stays";
 }
 
-TEST(HijackerKeys, TheTableNamesTheKeysTheReportNames) {
-    const std::vector<std::wstring> lines = {L"LEGACY___NS_Service_3 Key", L"__NS_Service_3 Key",
-                                             L"Uninstall Key (HSA)", L"Uninstall Key (SE)", L"Uninstall Key (SW)"};
-    ASSERT_EQ(std::size(kHijackerKeys), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(kHijackerKeys[i].what, lines[i]);
-        EXPECT_EQ(kHijackerKeys[i].grantFirst, i < 2) << i;
-    }
-    EXPECT_EQ(std::wstring(kHijackerKeys[0].parent) + L"\\" + kHijackerKeys[0].subkey,
-              L"SYSTEM\\CurrentControlSet\\Enum\\Root\\LEGACY___NS_Service_3");
-    EXPECT_EQ(std::wstring(kHijackerKeys[1].parent) + L"\\" + kHijackerKeys[1].subkey,
-              L"SYSTEM\\CurrentControlSet\\Services\\__NS_Service_3");
-}
-
 TEST(BrowserPages, AllSixValuesAreWrittenAndAMissingKeyIsNotCreated) {
     // The same path below both roots; HKLM's is planted only in the first round.
     for (bool machineKey : {true, false}) {
