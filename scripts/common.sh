@@ -29,6 +29,11 @@ fresh_prefix() {
   # starts: started later, they would hold the test runner's output pipes open.
   wineserver -p
   wineboot -i </dev/null >/dev/null 2>&1
+  # The service manager that the first boot leaves behind starts no new
+  # service (its start times out); one started by a plain boot does.
+  wineserver -k
+  wineserver -p
+  wineboot </dev/null >/dev/null 2>&1
 }
 
 stop_prefix() {

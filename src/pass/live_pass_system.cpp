@@ -12,6 +12,8 @@
 #include "platform/shell.h"
 #include "reflist/process_control.h"
 #include "reflist/startup_values.h"
+#include "services/fake_services.h"
+#include "services/random_device_keys.h"
 
 namespace kestrine {
 
@@ -36,9 +38,9 @@ void LivePassSystem::LetEventsRun() { platform::PumpPendingEvents(); }
 
 // The cleaners of the pass, each in its own file.
 
-void LivePassSystem::RemoveRandomKeyEntries() {}
+void LivePassSystem::RemoveRandomKeyEntries() { kestrine::RemoveRandomKeyEntries(context_.state, context_.report); }
 
-void LivePassSystem::RemoveServiceKeys() {}
+void LivePassSystem::RemoveServiceKeys() { kestrine::RemoveServiceKeys(context_.state, context_.report); }
 
 void LivePassSystem::SweepFiles() {}
 

@@ -40,6 +40,22 @@ int RunMessageLoop() {
     return static_cast<int>(msg.wParam);
 }
 
+void WaitRepaintingOnly(std::uint32_t milliseconds) {
+    const ULONGLONG end = ::GetTickCount64() + milliseconds;
+    for (;;) {
+        // A window that never validates would hand out WM_PAINT for ever;
+        // the budget keeps each round short.
+        MSG msg;
+        for (int budget = 64; budget > 0 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); --budget)
+            ::DispatchMessageW(&msg);
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end) return;
+        // Messages sent from other threads and processes are answered
+        // while waiting; they are not user input.
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_PAINT | QS_SENDMESSAGE, 0);
+    }
+}
+
 void PumpPendingEvents() {
     if (::GetTickCount64() - g_lastPump < kPumpIntervalMs) return;
     PumpPendingEventsNow();

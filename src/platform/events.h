@@ -1,6 +1,7 @@
 #pragma once
 // Letting pending window events run from inside long work on the one
 // interface thread.
+#include <cstdint>
 
 namespace kestrine::platform {
 
@@ -9,6 +10,9 @@ namespace kestrine::platform {
 void PumpPendingEvents();
 // Dispatches the pending window messages now.
 void PumpPendingEventsNow();
+// Waits this long while the windows repaint; clicks and keys stay queued
+// until events run again, so nothing the user does reaches the work that waits.
+void WaitRepaintingOnly(std::uint32_t milliseconds);
 // The program's main window loop; returns the exit code when it ends.
 int RunMessageLoop();
 

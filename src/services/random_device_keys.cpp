@@ -1,0 +1,84 @@
+#include "services/random_device_keys.h"
+
+#include "reflist/registry_helpers.h"
+#include "services/key_access_grant.h"
+#include "services/key_reading.h"
+
+namespace kestrine {
+namespace {
+
+using platform::RegistryRoot;
+
+constexpr const wchar_t* kRootPaths[] = {
+    L"SYSTEM\\CurrentControlSet\\Enum\\Root",
+    L"SYSTEM\\ControlSet001\\Enum\\Root",
+    L"SYSTEM\\ControlSet002\\Enum\\Root",
+};
+
+constexpr const wchar_t* kMarkingDescriptions[] = {
+    L"Network Security Service (NSS)",
+    L"Workstation NetLogon Service",
+    L"Remote Procedure Call (RPC) Helper",
+    L"Network Security Service",
+};
+
+// Saves the key's access list, then gives everyone full control of it.
+std::optional<SavedKeyAccess> OpenUp(const std::wstring& path) {
+    std::optional<SavedKeyAccess> saved = SaveKeyAccess(RegistryRoot::LocalMachine, path);
+    GrantKeyAccess(RegistryRoot::LocalMachine, path, L"everyone");
+    return saved;
+}
+
+}  // namespace
+
+bool IsMarkingDescription(const std::wstring& description) {
+    for (const wchar_t* marking : kMarkingDescriptions)
+        if (description == marking) return true;
+    return false;
+}
+
+void RemoveRandomKeyEntries(ScanState& state, ReportSink& report) {
+    state.RandomKeysRemoved = 0;
+    for (const wchar_t* root : kRootPaths) CleanRootDeviceKeys(state, report, root);
+    if (state.RandomKeysRemoved != 0)
+        report.AppendReport(L"Removed " + std::to_wstring(state.RandomKeysRemoved) + L" Random Key Entries\r\n");
+}
+
+void CleanRootDeviceKeys(ScanState& state, ReportSink& report, const std::wstring& rootPath) {
+    // The whole list is read, and the key closed, before anything is deleted.
+    const std::vector<std::wstring> names = EnumSubkeyNames(RegistryRoot::LocalMachine, rootPath);
+    for (const std::wstring& name : names) {
+        const std::wstring device = rootPath + L"\\" + name;
+        const std::wstring instance = device + L"\\0000";
+        const std::wstring control = instance + L"\\Control";
+        if (!IsMarkingDescription(QueryValueText(RegistryRoot::LocalMachine, instance, L"DeviceDesc"))) continue;
+
+        const std::optional<SavedKeyAccess> controlAccess = OpenUp(control);
+        const std::optional<SavedKeyAccess> instanceAccess = OpenUp(instance);
+        const std::optional<SavedKeyAccess> deviceAccess = OpenUp(device);
+
+        DeleteKeyTree(state, report, RegistryRoot::LocalMachine, instance, L"Control", controlAccess);
+        DeleteKeyTree(state, report, RegistryRoot::LocalMachine, device, L"0000", instanceAccess);
+        DeleteKeyTree(state, report, RegistryRoot::LocalMachine, rootPath, name, deviceAccess);
+    }
+}
+
+void DeleteKeyTree(ScanState& state, ReportSink& report, platform::RegistryRoot root, const std::wstring& parentPath,
+                   const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant) {
+    const std::wstring path = parentPath + L"\\" + subkeyName;
+    if (!KeyExists(root, path)) return;
+    {
+        const platform::OpenedKey parent =
+            platform::OpenKeyWithAccess(root, parentPath, platform::key_access::AllKeyRights);
+        if (parent.result.ok) platform::DeleteKeyTree(parent.key, subkeyName);
+    }
+    if (KeyIsGone(root, path)) {
+        ++state.RandomKeysRemoved;
+        return;
+    }
+    report.AppendReport(L"Failed to Delete Random Key " + path + L"\r\n");
+    // The key stays: it must not stay open to everyone.
+    if (accessBeforeGrant) RestoreKeyAccess(*accessBeforeGrant);
+}
+
+}  // namespace kestrine

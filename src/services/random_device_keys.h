@@ -1,0 +1,33 @@
+#pragma once
+// The hijacker's legacy device entries: random-named keys under Enum\Root of
+// each control set whose instance "0000" describes one of its services.
+#include <optional>
+#include <string>
+
+#include "platform/registry.h"
+#include "services/saved_key_access.h"
+#include "shell/report_sink.h"
+#include "shell/scan_state.h"
+
+namespace kestrine {
+
+// Walks the three control sets and reports how many device keys are gone
+// ("Removed <n> Random Key Entries"). Sets state.RandomKeysRemoved.
+void RemoveRandomKeyEntries(ScanState& state, ReportSink& report);
+
+// One control set's Enum\Root: every entry whose "0000\DeviceDesc" is one of
+// the hijacker's descriptions is opened up and deleted, deepest key first.
+void CleanRootDeviceKeys(ScanState& state, ReportSink& report, const std::wstring& rootPath);
+
+// True for the four descriptions the hijacker gives its entries, compared
+// exactly.
+bool IsMarkingDescription(const std::wstring& description);
+
+// Deletes parentPath\subkeyName with everything below it, when it exists.
+// Counts it when it is gone afterwards; otherwise reports
+// "Failed to Delete Random Key <path>" and puts back the access list the key
+// had before it was opened up.
+void DeleteKeyTree(ScanState& state, ReportSink& report, platform::RegistryRoot root, const std::wstring& parentPath,
+                   const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant);
+
+}  // namespace kestrine

@@ -1,0 +1,175 @@
+// Stopping the fake services and deleting the odd-named service keys, against
+// real services of the prefix (test_service.exe in its modes) and real keys in
+// the control sets. The services under the hijacker's names and the keys
+// under Services are the prefix's own, so this test runs alone.
+#include "services/fake_services.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "../fixtures/test_service/planted_service.h"
+#include "control_set_keys.h"
+#include "pass/live_pass_system.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using testing::PlantedControlSets;
+using testing::PlantedService;
+
+class RecordedReport : public ReportSink {
+public:
+    void AppendReport(std::wstring_view text) override { text_ += text; }
+    const std::wstring& text() const { return text_; }
+
+private:
+    std::wstring text_;
+};
+
+class NoStatus : public StatusDisplay {
+public:
+    void SetScannedLine(const std::wstring&) override {}
+    void SetDoingLine(const std::wstring&) override {}
+    void SetProgress(int) override {}
+};
+
+std::wstring Repeated(const std::wstring& text, int times) {
+    std::wstring out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(StopNamedService, ReportsTheStateTheServiceIsLeftIn) {
+    struct Case {
+        const wchar_t* mode;
+        const wchar_t* outcome;  // after "Stop <name> : "
+        DWORD stateAfter;
+    };
+    const Case cases[] = {
+        {L"stops", L"Successful!", SERVICE_STOPPED},
+        {L"slow", L"Successful!", SERVICE_STOPPED},  // stop-pending for a while, then stopped
+        {L"refuses", L"Failed!", SERVICE_RUNNING},
+        // Still stop-pending when the wait gives up: the line comes from the limit.
+        {L"pending", L"Failed!", SERVICE_STOP_PENDING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::wstring name = testing::UniqueName(L"stop-") + c.mode;
+        PlantedService service(name, c.mode);
+        RecordedReport report;
+        StopNamedService(report, name);
+        EXPECT_EQ(report.text(), L"Stop " + name + L" : " + c.outcome + L"\r\n");
+        EXPECT_EQ(service.State(), c.stateAfter);
+    }
+}
+
+TEST(StopNamedService, WritesNothingForAServiceThatDoesNotExist) {
+    RecordedReport report;
+    StopNamedService(report, testing::UniqueName(L"no-such-service"));
+    EXPECT_EQ(report.text(), L"");
+}
+
+TEST(RemoveServiceKeys, AsksEachFakeServiceToStopInSixRounds) {
+    // The third name has no service and so no line; the one that stopped is
+    // found stopped in the later rounds.
+    PlantedService stops(L"Network Security Service", L"stops");
+    PlantedService refuses(L"Workstation NetLogon Service", L"refuses");
+    ScanState state;
+    RecordedReport report;
+    RemoveServiceKeys(state, report);
+    EXPECT_EQ(report.text(), Repeated(L"Stop Network Security Service : Successful!\r\n"
+                                      L"Stop Workstation NetLogon Service : Failed!\r\n",
+                                      6));
+    EXPECT_EQ(state.ServiceKeysDeleted, 0);
+}
+
+// The two names as the hijacker writes them, in code page 1252; the system
+// turns them into the characters the registry keeps.
+std::wstring FromAnsi(const char* bytes) {
+    wchar_t wide[64];
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes, -1, wide, 64);
+    return std::wstring(wide, length > 0 ? length - 1 : 0);
+}
+const std::wstring kFirstOdd = FromAnsi("\xBD\x4F\x2E\x23\x9E\x82\x84\x81\xF5\xD8\xC2\xB4\x1E\xE2");
+const std::wstring kSecondOdd = FromAnsi("\x4F\x3F\x1E\x92\x8E\x72\x74\xF1\xE5\xC8\xB2\x24\x0E\xD3");
+
+std::wstring ServicesOf(const wchar_t* set) { return std::wstring(set) + L"\\Services\\"; }
+
+TEST(RemoveServiceKeys, DeletesTheOddKeysOfEachControlSetAndCountsEachKeyOnce) {
+    using testing::kCurrentSet;
+    using testing::kSet001;
+    using testing::kSet002;
+    struct Planted {
+        const wchar_t* set;
+        const std::wstring* name;
+        bool resists;  // an empty DACL: the deletion fails with 5
+    };
+    struct Case {
+        const char* label;
+        PlantedControlSets::Set001 set001;
+        std::vector<Planted> keys;
+        std::wstring report;
+    };
+    const Case cases[] = {
+        {"the first name in all three sets",
+         PlantedControlSets::Set001::Missing,
+         {{kCurrentSet, &kFirstOdd, false}, {kSet001, &kFirstOdd, false}, {kSet002, &kFirstOdd, false}},
+         L"Deleted 3 Service Keys Successfully!\r\n"},
+        {"ControlSet001 is CurrentControlSet",
+         PlantedControlSets::Set001::LinkToCurrent,
+         {{kCurrentSet, &kFirstOdd, false}, {kCurrentSet, &kSecondOdd, false}, {kSet002, &kSecondOdd, false}},
+         L"Deleted 3 Service Keys Successfully!\r\n"},
+        {"a key that resists in ControlSet002",
+         PlantedControlSets::Set001::Missing,
+         {{kCurrentSet, &kFirstOdd, false}, {kSet002, &kSecondOdd, true}},
+         L"Failed to Delete Service Key 6\r\nDeleted 1 Service Keys Successfully!\r\n"},
+        {"only a key that resists",
+         PlantedControlSets::Set001::Missing,
+         {{kSet001, &kFirstOdd, true}},
+         L"Failed to Delete Service Key 2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlantedControlSets sets(c.set001);
+        for (const Planted& key : c.keys) {
+            const std::wstring path = ServicesOf(key.set) + *key.name;
+            sets.Plant(path + L"\\Enum");  // a subkey goes with the key
+            if (key.resists) {
+                ASSERT_TRUE(testing::SetDaclText(platform::RegistryRoot::LocalMachine, path, L"D:P"));
+            }
+        }
+        ScanState state;
+        state.ServiceKeysDeleted = 5;  // left from an earlier pass
+        RecordedReport report;
+        RemoveServiceKeys(state, report);
+        EXPECT_EQ(report.text(), c.report);
+        for (const Planted& key : c.keys) {
+            const std::wstring path = ServicesOf(key.set) + *key.name;
+            EXPECT_EQ(testing::MachineKeyIsThere(path), key.resists) << path.c_str();
+        }
+    }
+}
+
+TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
+    PlantedControlSets sets;
+    const std::wstring path = ServicesOf(testing::kCurrentSet) + kSecondOdd;
+    sets.Plant(path);
+    PlantedService stops(L"Remote Procedure Call (RPC) Helper", L"stops");
+    ScanState state;
+    RecordedReport report;
+    NoStatus status;
+    ReportFormModel model;
+    AboutFormModel aboutModel;
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel});
+    system.RemoveServiceKeys();
+    EXPECT_EQ(report.text(), Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
+                                 L"Deleted 1 Service Keys Successfully!\r\n");
+    EXPECT_EQ(state.ServiceKeysDeleted, 1);
+    EXPECT_FALSE(testing::MachineKeyIsThere(path));
+}
+
+}  // namespace
+}  // namespace kestrine

@@ -1,0 +1,215 @@
+// Removing the hijacker's device entries under Enum\Root, against real keys in
+// the prefix's control sets. Entry names start with this run's unique name, so
+// the prefix's own entries, which never match, are only read. Keys under
+// SYSTEM belong to the whole prefix, so this test runs alone.
+#include "services/random_device_keys.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "control_set_keys.h"
+#include "pass/live_pass_system.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using platform::RegistryRoot;
+using testing::PlantedControlSets;
+
+class RecordedReport : public ReportSink {
+public:
+    void AppendReport(std::wstring_view text) override { text_ += text; }
+    const std::wstring& text() const { return text_; }
+
+private:
+    std::wstring text_;
+};
+
+class NoStatus : public StatusDisplay {
+public:
+    void SetScannedLine(const std::wstring&) override {}
+    void SetDoingLine(const std::wstring&) override {}
+    void SetProgress(int) override {}
+};
+
+std::wstring EnumRoot(const wchar_t* set) { return std::wstring(set) + L"\\Enum\\Root"; }
+const std::wstring kCurrentRoot = EnumRoot(testing::kCurrentSet);
+
+struct Entry {
+    std::wstring name;
+    std::wstring description;  // REG_SZ, or the strings of a REG_MULTI_SZ split by '\n'
+    bool multiString = false;
+    bool withInstance = true;
+    bool withDescription = true;
+    bool withControl = true;
+};
+
+// Plants the device key, its instance "0000" with "DeviceDesc" and its
+// "0000\Control"; returns the device key's path.
+std::wstring PlantEntry(PlantedControlSets& sets, const std::wstring& root, const Entry& entry) {
+    const std::wstring device = root + L"\\" + entry.name;
+    if (!entry.withInstance) {
+        sets.Plant(device);
+        return device;
+    }
+    sets.Plant(entry.withControl ? device + L"\\0000\\Control" : device + L"\\0000");
+    if (!entry.withDescription) return device;
+    std::wstring data = entry.description;
+    DWORD type = REG_SZ;
+    if (entry.multiString) {
+        for (wchar_t& c : data)
+            if (c == L'\n') c = L'\0';
+        data += L'\0';  // the list's closing NUL; the string's own comes from c_str()
+        type = REG_MULTI_SZ;
+    }
+    testing::PlantValue(RegistryRoot::LocalMachine, device + L"\\0000", L"DeviceDesc", type, data.c_str(),
+                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    return device;
+}
+
+bool KeyIsThere(const std::wstring& path) { return testing::MachineKeyIsThere(path); }
+
+TEST(RemoveRandomKeyEntries, RemovesTheEntriesAMarkingDescriptionNamesAndNoOther) {
+    const std::wstring stem = testing::UniqueName(L"dev-");
+    struct Case {
+        Entry entry;
+        int keysRemoved;  // 0: the entry is left as it is
+    };
+    const std::vector<Case> cases = {
+        {{stem + L"nss", L"Network Security Service (NSS)"}, 3},
+        {{stem + L"netlogon", L"Workstation NetLogon Service"}, 3},
+        {{stem + L"rpc", L"Remote Procedure Call (RPC) Helper", false, true, true, false}, 2},  // no Control key
+        {{stem + L"ns", L"Network Security Service"}, 3},
+        {{stem + L"multi", L"Network Security Service\nsecond string", true}, 3},
+        {{stem + L"nss|pipe", L"Network Security Service (NSS)"}, 3},
+        // A name of 255 characters, the longest the registry makes, sorts
+        // before the entries above and must not end the walk.
+        {{stem + L"a" + std::wstring(255 - stem.size() - 1, L'x'), L"Workstation NetLogon Service"}, 3},
+        {{stem + L"lower", L"network security service"}, 0},
+        {{stem + L"blank", L"Network Security Service "}, 0},
+        {{stem + L"start", L"Network Security"}, 0},
+        {{stem + L"nodesc", L"", false, true, false}, 0},
+        {{stem + L"noinstance", L"", false, false}, 0},
+    };
+    PlantedControlSets sets;
+    int expected = 0;
+    for (const Case& c : cases) {
+        PlantEntry(sets, kCurrentRoot, c.entry);
+        expected += c.keysRemoved;
+    }
+    ScanState state;
+    state.RandomKeysRemoved = 9;  // left from an earlier pass
+    RecordedReport report;
+    RemoveRandomKeyEntries(state, report);
+    EXPECT_EQ(report.text(), L"Removed " + std::to_wstring(expected) + L" Random Key Entries\r\n");
+    EXPECT_EQ(state.RandomKeysRemoved, expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.name.c_str());
+        const std::wstring device = kCurrentRoot + L"\\" + c.entry.name;
+        EXPECT_EQ(KeyIsThere(device), c.keysRemoved == 0);
+        if (c.keysRemoved == 0 && c.entry.withDescription && c.entry.withInstance) {
+            EXPECT_TRUE(KeyIsThere(device + L"\\0000\\Control"));
+        }
+    }
+}
+
+TEST(RemoveRandomKeyEntries, WritesNothingWhenNoEntryMatches) {
+    PlantedControlSets sets;
+    PlantEntry(sets, kCurrentRoot, {testing::UniqueName(L"dev-other"), L"Some Real Device"});
+    ScanState state;
+    RecordedReport report;
+    RemoveRandomKeyEntries(state, report);
+    EXPECT_EQ(report.text(), L"");
+    EXPECT_EQ(state.RandomKeysRemoved, 0);
+}
+
+TEST(RemoveRandomKeyEntries, WalksEachControlSetAndCountsAKeyTwoSetsShareOnce) {
+    // ControlSet001 is CurrentControlSet here: the entry removed through the
+    // current set is not found again when 001 is walked. The copy in
+    // ControlSet002 is a key of its own.
+    PlantedControlSets sets(PlantedControlSets::Set001::LinkToCurrent);
+    const std::wstring name = testing::UniqueName(L"dev-shared");
+    PlantEntry(sets, kCurrentRoot, {name, L"Network Security Service"});
+    PlantEntry(sets, EnumRoot(testing::kSet002), {name, L"Network Security Service", false, true, true, false});
+    ASSERT_TRUE(KeyIsThere(EnumRoot(testing::kSet001) + L"\\" + name + L"\\0000\\Control"));
+    ScanState state;
+    RecordedReport report;
+    RemoveRandomKeyEntries(state, report);
+    EXPECT_EQ(report.text(), L"Removed 5 Random Key Entries\r\n");
+    EXPECT_FALSE(KeyIsThere(kCurrentRoot + L"\\" + name));
+    EXPECT_FALSE(KeyIsThere(EnumRoot(testing::kSet002) + L"\\" + name));
+}
+
+TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
+    // An empty DACL gives way to the grant. An explicit denial for everyone
+    // stays in front of the grant's entry: that key stays, and so do the
+    // keys deleted through it or holding it. They are reported and get their
+    // access lists back. (A locked instance key hides its description, so
+    // its entry is not a candidate at all.)
+    const std::wstring locked = L"D:P";
+    const std::wstring denying = L"D:P(D;;KR;;;WD)(A;;KA;;;WD)";
+    struct Case {
+        const char* label;
+        const wchar_t* dacls[3];  // control, instance, device key; nullptr: as created
+        std::vector<std::wstring> stay;  // paths below the device key, "" for the device key itself
+        int removed;
+    };
+    const wchar_t* asCreated = nullptr;
+    const Case cases[] = {
+        {"the control and device keys locked", {locked.c_str(), asCreated, locked.c_str()}, {}, 3},
+        {"the control key denies", {denying.c_str(), asCreated, asCreated}, {L"\\0000\\Control", L"\\0000", L""}, 0},
+        // The instance key goes through the device key, which refuses to open.
+        {"the device key denies", {asCreated, asCreated, denying.c_str()}, {L"\\0000", L""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlantedControlSets sets;
+        const std::wstring device = PlantEntry(sets, kCurrentRoot, {testing::UniqueName(L"dev-locked"),
+                                                                    L"Remote Procedure Call (RPC) Helper"});
+        const std::wstring keys[] = {device + L"\\0000\\Control", device + L"\\0000", device};
+        for (int i = 0; i < 3; ++i) {
+            if (c.dacls[i]) {
+                ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, keys[i], c.dacls[i]));
+            }
+        }
+        std::wstring before[3];
+        for (int i = 0; i < 3; ++i) before[i] = testing::DaclText(RegistryRoot::LocalMachine, keys[i]);
+
+        ScanState state;
+        RecordedReport report;
+        RemoveRandomKeyEntries(state, report);
+
+        std::wstring expected;
+        for (const std::wstring& below : c.stay) expected += L"Failed to Delete Random Key " + device + below + L"\r\n";
+        if (c.removed != 0) expected += L"Removed " + std::to_wstring(c.removed) + L" Random Key Entries\r\n";
+        EXPECT_EQ(report.text(), expected);
+        for (int i = 0; i < 3; ++i) {
+            if (!KeyIsThere(keys[i])) continue;
+            EXPECT_EQ(testing::DaclText(RegistryRoot::LocalMachine, keys[i]), before[i]) << keys[i].c_str();
+        }
+        for (const std::wstring& below : c.stay) EXPECT_TRUE(KeyIsThere(device + below)) << below.c_str();
+    }
+}
+
+TEST(RemoveRandomKeyEntries, IsThePassStepOfTheLiveSystem) {
+    PlantedControlSets sets;
+    const std::wstring device =
+        PlantEntry(sets, kCurrentRoot, {testing::UniqueName(L"dev-pass"), L"Workstation NetLogon Service"});
+    ScanState state;
+    RecordedReport report;
+    NoStatus status;
+    ReportFormModel model;
+    AboutFormModel aboutModel;
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel});
+    system.RemoveRandomKeyEntries();
+    EXPECT_EQ(report.text(), L"Removed 3 Random Key Entries\r\n");
+    EXPECT_EQ(state.RandomKeysRemoved, 3);
+    EXPECT_FALSE(KeyIsThere(device));
+}
+
+}  // namespace
+}  // namespace kestrine
