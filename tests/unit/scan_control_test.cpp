@@ -340,11 +340,13 @@ TEST(ScanControl, FileAboutShowsTheAboutFormWithoutExitDuringAPass) {
 TEST(ScanControl, NamedStreamsWithoutStreamScanFormScanAtOnce) {
     ScanRig rig;
     rig.volumes.flags = 0x000700ff;  // NTFS on Windows: FILE_NAMED_STREAMS among others
+    rig.state.StreamScanRan = true;  // from an earlier scan: this one has not looked at any file
     rig.prompts.answers = {Y::Yes, Y::No};
     rig.control.OkClicked();
     EXPECT_TRUE(rig.state.NamedStreamsSupported);
     EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"show streams", L"close streams", L"close streams"}));
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"No ADS found on system\r\n");
+    // No stream scan ran, so the report must not say that none was found.
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n");
     EXPECT_TRUE(rig.system.calls == std::vector<std::wstring>{L"start shell"});
 }
 
