@@ -39,14 +39,14 @@ std::vector<StreamRecord> ParseStreamRecords(const unsigned char* data, std::siz
     return records;
 }
 
-std::optional<std::vector<StreamRecord>> ReadStreamListing(const StreamQuery& query) {
+std::optional<std::vector<StreamRecord>> ReadStreamListing(const StreamQuery& query, std::size_t maxBufferBytes) {
     std::size_t bytes = kFirstQueryBufferBytes;
     for (;;) {
         std::vector<unsigned char> buffer(bytes, 0);
         const std::int32_t status = query(buffer);
         if (status == kStatusSuccess) return ParseStreamRecords(buffer.data(), buffer.size());
         if (status != kStatusBufferOverflow) return std::nullopt;
-        if (bytes + kQueryBufferStep > kMaxQueryBufferBytes) return std::nullopt;
+        if (bytes + kQueryBufferStep > maxBufferBytes) return std::nullopt;
         bytes += kQueryBufferStep;
     }
 }

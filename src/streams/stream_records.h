@@ -41,7 +41,8 @@ inline constexpr std::size_t kMaxQueryBufferBytes = 64u * 1024u * 1024u;
 // kMaxQueryBufferBytes. The records on success; nothing on any other status
 // or when the listing would need a larger buffer.
 using StreamQuery = std::function<std::int32_t(std::vector<unsigned char>& buffer)>;
-std::optional<std::vector<StreamRecord>> ReadStreamListing(const StreamQuery& query);
+std::optional<std::vector<StreamRecord>> ReadStreamListing(const StreamQuery& query,
+                                                           std::size_t maxBufferBytes = kMaxQueryBufferBytes);
 
 // The bare name of a listed stream: from its second character, without its
 // last six (":$DATA"); empty when the name is shorter than that.

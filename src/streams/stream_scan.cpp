@@ -18,13 +18,13 @@ std::wstring Lowered(std::wstring text) {
 }
 
 // Names of the streams in which the system keeps file properties.
-constexpr const wchar_t* kPropertyStreamTexts[] = {L"q30lsldxjoudresxaaqpcawxc",
+constexpr const wchar_t* kPropertyStreamTexts[] = {L"Q30lsldxJoudresxAaaqpcawXc",
                                                    L"4c8cc155-6c1e-11d1-8e41-00c04fb9386d"};
 
 bool IsPropertyStream(const std::wstring& bareName) {
     const std::wstring lowered = Lowered(bareName);
     for (const wchar_t* text : kPropertyStreamTexts)
-        if (lowered.find(text) != std::wstring::npos) return true;
+        if (lowered.find(Lowered(text)) != std::wstring::npos) return true;
     return false;
 }
 
