@@ -10,6 +10,10 @@ echo "== native build and unit tests"
 build_native
 ctest --test-dir "$NATIVE_BUILD" --output-on-failure
 
+echo "== stream record fuzzing"
+build_fuzz
+ctest --test-dir "$FUZZ_BUILD" --output-on-failure
+
 echo "== Windows build"
 build_windows
 

@@ -33,7 +33,8 @@ std::vector<StreamRecord> ParseStreamRecords(const unsigned char* data, std::siz
             out.name.push_back(static_cast<wchar_t>(name[i] | name[i + 1] << 8));
         records.push_back(std::move(out));
         if (next == 0) break;
-        if (next < kStreamRecordHeaderBytes || next > size - offset) break;
+        // The next record may neither start inside this one nor lie past the buffer.
+        if (next < kStreamRecordHeaderBytes + nameBytes || next > size - offset) break;
         offset += next;
     }
     return records;

@@ -22,9 +22,9 @@ struct StreamRecord {
 inline constexpr std::size_t kStreamRecordHeaderBytes = 24;
 
 // The records of a listing, in order. The walk ends, keeping what it read,
-// at the first record that does not lie wholly inside the buffer, whose next
-// offset points outside it, or whose next offset is shorter than a record's
-// fixed part. An odd trailing name byte is not part of any code unit.
+// at the first record that does not lie wholly inside the buffer, or whose
+// next offset points outside it or back into the record itself. An odd
+// trailing name byte is not part of any code unit.
 std::vector<StreamRecord> ParseStreamRecords(const unsigned char* data, std::size_t size);
 
 // The query's statuses that matter here (NTSTATUS values).

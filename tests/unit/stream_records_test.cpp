@@ -66,6 +66,8 @@ TEST(StreamRecords, BrokenChainsEndTheListingWithoutReadingPastTheBuffer) {
         {"next offset beyond the buffer", {{L"::$DATA", 1, 4096u}, {L":b:$DATA", 2}}, 0, {L"::$DATA"}},
         {"next offset shorter than a record's fixed part", {{L":a:$DATA", 1, 8u}, {L":b:$DATA", 2}}, 0, {L":a:$DATA"}},
         {"next offset just inside the fixed part", {{L":a:$DATA", 1, 23u}, {L":b:$DATA", 2}}, 0, {L":a:$DATA"}},
+        {"next record starting inside this one's name", {{L":a:$DATA", 1, 24u + 8u}, {L":b:$DATA", 2}}, 0,
+         {L":a:$DATA"}},
         {"name length beyond the buffer", {{L":a:$DATA", 1, std::nullopt, 0xFFFFFFF0u}}, 0, {}},
         {"name length one byte too long", {{L":abc:$DATA", 1, std::nullopt, 24u}}, 47, {}},
         {"second record's name past the end", {{L"::$DATA", 1}, {L":b:$DATA", 2, std::nullopt, 200u}}, 0,
