@@ -205,7 +205,13 @@ TEST_F(StreamScanTest, ScanShowsItsProgressAsksBeforeClosingAndThePassReportsFro
     EXPECT_TRUE(ui::NoWindow(pid, kForm5Caption, 500));
     EXPECT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); },
                                    ui::kDefaultTimeoutMs));
-    report = ui::ControlText(form2, ids::kReportText2);
+    // The report box shows appended text a moment later.
+    EXPECT_TRUE(testing::WaitUntil([&] {
+        report = ui::ControlText(form2, ids::kReportText2);
+        const size_t at = report.find(L"-- Scan 2 ");
+        return at != std::wstring::npos && report.find(L"\r\n\r\n", report.find(L"Removed Data Streams:", at)) !=
+                                               std::wstring::npos;
+    }, ui::kDefaultTimeoutMs));
     const size_t second = report.find(L"-- Scan 2 ");
     ASSERT_NE(second, std::wstring::npos) << Narrow(report);
     const std::wstring secondPass = report.substr(second);
