@@ -118,8 +118,9 @@ void Application::HideReportForm() {
 }
 
 bool Application::ShowStreamScanForm() {
-    // The load runs the whole scan and its passes; OK is hidden meanwhile, so
-    // no second load can start. Should one be asked for, the form in use stays.
+    // The load runs the whole scan and its passes. OK stays shown until
+    // ContinueScan hides it, so it can be clicked during the walk: the running
+    // scan then goes on alone, in the window it has.
     if (streamScanLoading_) return true;
     // Every scan gets a new window, with "None" in black and an empty bar.
     streamForm_ = std::make_unique<Form5>([this] {

@@ -87,8 +87,6 @@ void Form5::Close() {
     if (window_->hwnd) ::DestroyWindow(window_->hwnd);
 }
 
-bool Form5::IsOpen() const { return window_->hwnd != nullptr; }
-
 void* Form5::Handle() const { return window_->hwnd; }
 
 void Form5::ShowScanning(const std::wstring& path) {

@@ -20,7 +20,6 @@ public:
 
     // Closes the window without a question; the object stays until it is let go.
     void Close();
-    bool IsOpen() const;
     void* Handle() const;
 
     // StreamScanFormView

@@ -65,7 +65,7 @@ protected:
             testing::WriteFileBytes(path, "data");
             planted.push_back(path);
         }
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const std::wstring pad = winDir + L"\\" + testing::UniqueName(L"pad" + std::to_wstring(i) + L".txt");
             testing::WriteFileBytes(pad, "x");
             planted.push_back(pad);
@@ -160,6 +160,18 @@ TEST_F(StreamScanTest, ScanShowsItsProgressAsksBeforeClosingAndThePassReportsFro
     EXPECT_TRUE(testing::WaitUntil([&] { return Progress(form5, false) > progressAtQuestion; },
                                    ui::kDefaultTimeoutMs))
         << "the scan did not go on after No";
+    // OK is still shown during the walk; a click leaves the running scan alone.
+    const int progressAtOk = Progress(form5, false);
+    ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
+    // Two steps on, the click has been handled: the window pumps its events after every file.
+    EXPECT_TRUE(testing::WaitUntil([&] { return Progress(form5, false) > progressAtOk + 1; }, ui::kDefaultTimeoutMs));
+    ASSERT_LT(Progress(form5, false), files + 1) << "the walk ended before the check";
+    const auto captions = ui::VisibleWindowCaptions(pid);
+    const std::wstring listed = std::wstring(kForm5Caption) + L" [";  // each caption is followed by its class
+    EXPECT_EQ(std::count_if(captions.begin(), captions.end(),
+                            [&](const std::wstring& c) { return c.rfind(listed, 0) == 0; }),
+              1)
+        << "one stream scan window";
     ui::Screenshot(KESTRINE_BUILD_DIR, L"stream-scan-running");
 
     // The walk ends: ContinueScan closes the window and asks the shell question.
