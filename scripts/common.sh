@@ -13,6 +13,15 @@ build_native() {
   cmake --build "$NATIVE_BUILD" -j "$JOBS"
 }
 
+# The stream record fuzz target: libFuzzer under clang, a mutation loop otherwise.
+FUZZ_BUILD="$ROOT/build/fuzz"
+build_fuzz() {
+  local compiler=()
+  command -v clang++ >/dev/null && compiler=(-DCMAKE_CXX_COMPILER=clang++)
+  cmake -S "$ROOT/tests/fuzz" -B "$FUZZ_BUILD" "${compiler[@]}" >/dev/null
+  cmake --build "$FUZZ_BUILD" -j "$JOBS"
+}
+
 build_windows() {
   cmake -S "$ROOT" -B "$WINDOWS_BUILD" --toolchain "$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null

@@ -10,6 +10,10 @@ echo "== native build and unit tests"
 build_native
 ctest --test-dir "$NATIVE_BUILD" --output-on-failure
 
+echo "== stream record fuzzing"
+build_fuzz
+ctest --test-dir "$FUZZ_BUILD" --output-on-failure
+
 echo "== Windows build"
 # The native tool signs lists at test time that the program must accept.
 build_windows -DKESTRINE_NATIVE_REFLIST="$NATIVE_BUILD/reflist"

@@ -2,6 +2,7 @@
 #include <commctrl.h>
 
 #include "shell/application.h"
+#include "streams/system_named_streams.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything else: never load a DLL planted beside the program.
@@ -10,6 +11,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 
-    kestrine::Application application;
+    kestrine::SystemNamedStreams streams;
+    kestrine::Application application(streams);
     return application.Run();
 }

@@ -81,7 +81,9 @@ void CleaningPass::WriteStreamSummary() {
         return;
     }
     if (state.StreamFindings.size() <= 1) {
-        control_.AppendReport(L"No ADS found on system\r\n");
+        // Nothing recorded only means nothing found when the folder was really scanned.
+        control_.AppendReport(state.StreamScanRan ? L"No ADS found on system\r\n"
+                                                  : L"\r\nADS not scanned (Windows folder not listed)\r\n");
         return;
     }
     control_.AppendReport(L"\r\nRemoved Data Streams:\r\n");
@@ -97,7 +99,12 @@ void CleaningPass::WriteStreamSummary() {
         system_.DeleteFile(name + L",");
         system_.RemoveStartupValues(parts.stream);
         system_.RemoveStartupValues(parts.stream + L",");
-        control_.AppendReport(name + kCrLf);
+        // The line says removed only when the file shows the stream gone.
+        if (system_.StreamIsGone(parts.file, parts.stream)) {
+            control_.AppendReport(name + kCrLf);
+        } else {
+            control_.AppendReport(L"Error Removing! : " + name + kCrLf);
+        }
     }
     control_.AppendReport(L"\r\n\r\n");
 }

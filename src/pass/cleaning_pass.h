@@ -18,6 +18,8 @@ public:
     virtual void KillProcess(const std::wstring& imageName) = 0;
     virtual void DeleteFile(const std::wstring& path) = 0;  // its result is not used
     virtual void RemoveStartupValues(const std::wstring& valueName) = 0;
+    // A fresh look at the file: true only when it shows no stream of that name any more.
+    virtual bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) = 0;
     // Starts the shell, explorer.exe, minimized and active; not waited for.
     virtual void StartShell() = 0;
     // Lets pending window events run (throttled), so that Abort Scan, Exit,

@@ -28,6 +28,10 @@ void LivePassSystem::DeleteFile(const std::wstring& path) { platform::DeleteFile
 
 void LivePassSystem::RemoveStartupValues(const std::wstring& valueName) { kestrine::RemoveStartupValues(valueName); }
 
+bool LivePassSystem::StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) {
+    return streams_.StreamIsGone(filePath, streamName);
+}
+
 void LivePassSystem::StartShell() {
     const std::wstring commandLine = ShellCommandLine(context_.state.WinDir);
     if (commandLine.empty()) return;

@@ -2,15 +2,17 @@
 // The pass's operating-system actions on the machine being cleaned.
 #include "pass/cleaning_pass.h"
 #include "pass/pass_context.h"
+#include "streams/named_streams.h"
 
 namespace kestrine {
 
 class LivePassSystem final : public PassSystem {
 public:
-    explicit LivePassSystem(PassContext context) : context_(context) {}
+    LivePassSystem(PassContext context, NamedStreamSystem& streams) : context_(context), streams_(streams) {}
     void KillProcess(const std::wstring& imageName) override;
     void DeleteFile(const std::wstring& path) override;
     void RemoveStartupValues(const std::wstring& valueName) override;
+    bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) override;
     // The shell of the Windows folder, by its full path: a bare "explorer.exe"
     // would be searched for beside this program and in the System folder
     // first, where a planted or fake explorer.exe must not be started.
@@ -27,6 +29,7 @@ public:
 
 private:
     PassContext context_;
+    NamedStreamSystem& streams_;
 };
 
 // The command line that starts the shell: the quoted path of explorer.exe in

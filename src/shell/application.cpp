@@ -14,7 +14,9 @@
 #include "shell/scan_controller.h"
 #include "shell/start_form.h"
 #include "shell/system_folders.h"
-#include "streams/volume_flags.h"
+#include "streams/stream_scan_form.h"
+#include "streams/stream_scan_load.h"
+#include "streams/system_folder_lister.h"
 
 namespace kestrine {
 
@@ -28,7 +30,7 @@ constexpr const wchar_t* kInstructionText =
     L"for any damage caused by misuse of this program. It is recommended that you update before every use.";
 }  // namespace
 
-Application::Application() = default;
+Application::Application(NamedStreamSystem& streams) : streams_(streams) {}
 Application::~Application() = default;
 
 int Application::Run() {
@@ -51,12 +53,12 @@ Form2& Application::ReportForm() {
         // Questions are owned by the report form, and show its pending text first.
         reportPrompts_ = std::make_unique<MessagePrompter>([form] { return form->Handle(); },
                                                            [form] { form->FlushReport(); });
-        volumes_ = std::make_unique<SystemVolumeFlags>();
+        folders_ = std::make_unique<SystemFolderLister>();
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
-            state_, reportModel_, aboutModel_, *reportForm_, *reportPrompts_, *this, *volumes_, *logFile_});
+            state_, reportModel_, aboutModel_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_});
         passSystem_ = std::make_unique<LivePassSystem>(
-            PassContext{state_, *scanControl_, *scanControl_, reportModel_, aboutModel_});
+            PassContext{state_, *scanControl_, *scanControl_, reportModel_, aboutModel_}, streams_);
         pass_ = std::make_unique<CleaningPass>(*scanControl_, *passSystem_);
         scanControl_->SetCleaningPass(pass_.get());
         reportForm_->AttachController(scanControl_.get());
@@ -116,13 +118,29 @@ void Application::HideReportForm() {
 }
 
 bool Application::ShowStreamScanForm() {
-    // The stream scan form arrives with its issue; until then a
-    // drive with named streams is scanned without it.
-    return false;
+    // The load runs the whole scan and its passes. OK stays shown until
+    // ContinueScan hides it, so it can be clicked during the walk: the running
+    // scan then goes on alone, in the window it has.
+    if (streamScanLoading_) return true;
+    // Every scan gets a new window, with "None" in black and an empty bar.
+    streamForm_ = std::make_unique<Form5>([this] {
+        MessagePrompter prompts([this] { return streamForm_ ? streamForm_->Handle() : nullptr; });
+        const StreamScanClose decision = StreamScanCloseRequested(state_, prompts);
+        if (decision == StreamScanClose::EndProgram) platform::EndProgramNow(0);
+        return decision == StreamScanClose::Close;
+    });
+    struct LoadingFlag {
+        bool& flag;
+        explicit LoadingFlag(bool& f) : flag(f) { flag = true; }
+        ~LoadingFlag() { flag = false; }
+    } loading(streamScanLoading_);
+    RunStreamScanLoad(StreamScanLoadParts{state_, reportModel_.List2, streams_, *folders_, *streamForm_,
+                                          [this] { scanControl_->ContinueScan(); }});
+    return true;
 }
 
 void Application::CloseStreamScanForm() {
-    // No stream scan form in this build: nothing is open.
+    if (streamForm_) streamForm_->Close();
 }
 
 }  // namespace kestrine

@@ -17,11 +17,14 @@ class CleaningPass;
 class LivePassSystem;
 class LogFile;
 class MessagePrompter;
-class SystemVolumeFlags;
+class Form5;
+class NamedStreamSystem;
+class SystemFolderLister;
 
 class Application final : public ScanForms {
 public:
-    Application();
+    // streams: the machine's named streams (a fixture in the stream test build).
+    explicit Application(NamedStreamSystem& streams);
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -50,7 +53,10 @@ private:
     std::unique_ptr<Form2> reportForm_;
     std::unique_ptr<Form3> aboutForm_;
     std::unique_ptr<MessagePrompter> reportPrompts_;
-    std::unique_ptr<SystemVolumeFlags> volumes_;
+    NamedStreamSystem& streams_;
+    std::unique_ptr<SystemFolderLister> folders_;
+    std::unique_ptr<Form5> streamForm_;
+    bool streamScanLoading_ = false;
     std::unique_ptr<LogFile> logFile_;
     std::unique_ptr<ScanController> scanControl_;
     std::unique_ptr<LivePassSystem> passSystem_;

@@ -39,4 +39,11 @@ inline constexpr int kAboutPicture1 = 1312;  // donation button
 inline constexpr int kAboutCommand1 = 1321;  // "Exit", shown or hidden by the report form
 inline constexpr int kAboutCommand2 = 1322;  // "Credits"
 
+// Stream scan form (Form5).
+inline constexpr int kStreamLabel1 = 1501;        // "Currently Scanning File :"
+inline constexpr int kStreamLabel2 = 1502;        // "Last bad data stream found :"
+inline constexpr int kStreamLabel3 = 1503;        // the last stream recorded, "None" at first
+inline constexpr int kStreamPicScanning = 1504;   // the file being examined
+inline constexpr int kStreamProgressBar1 = 1505;  // one step for every file examined
+
 }  // namespace kestrine::ids

@@ -36,6 +36,7 @@ void ScanController::Load() {
 void ScanController::OkClicked() {
     if (!buttons_.okVisible) return;
     parts_.state.NamedStreamsSupported = false;
+    parts_.state.StreamScanRan = false;
     CheckNamedStreams();
     // From here on a failure silently abandons the rest of this scan; the
     // buttons keep the states they had at that moment.

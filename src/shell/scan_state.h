@@ -17,6 +17,9 @@ struct ScanState {
     bool ScanStarted = false;
     // Entry 0 is always empty; every further entry is a file path, "()" and a stream name.
     std::vector<std::wstring> StreamFindings{std::wstring()};
+    // Set only when the stream scan really listed the Windows folder, so an
+    // empty StreamFindings means "nothing found", not "nothing looked at".
+    bool StreamScanRan = false;
     std::int32_t ServiceKeysDeleted = 0;
     std::int32_t RandomKeysRemoved = 0;
 };

@@ -10,7 +10,7 @@
 #include "platform/volumes.h"
 #include "shell/procedure_error.h"
 #include "streams/named_streams.h"
-#include "streams/volume_flags.h"
+#include "streams/system_named_streams.h"
 
 namespace kestrine {
 namespace {
@@ -19,7 +19,7 @@ TEST(NamedStreams, WineReportsNoNamedStreamsOnTheWindowsDrive) {
     ScanState state;
     state.WinDir = platform::WindowsFolder();
     ASSERT_GE(state.WinDir.size(), 3u);
-    SystemVolumeFlags probe;
+    SystemNamedStreams probe;
     const std::uint32_t flags = probe.FileSystemFlags(WindowsDriveRoot(state));
     EXPECT_NE(flags, 0u) << "the call works on the Windows drive";
     EXPECT_EQ(flags & kFileNamedStreams, 0u) << "Wine 8 has no named streams";
@@ -31,7 +31,7 @@ TEST(NamedStreams, FailedCallGivesNoFlags) {
     EXPECT_EQ(platform::VolumeFileSystemFlags(L"Q:\\no-such-root\\"), 0u);
     ScanState state;
     state.WinDir = L"";
-    SystemVolumeFlags probe;
+    SystemNamedStreams probe;
     CheckNamedStreams(state, probe);
     EXPECT_FALSE(state.NamedStreamsSupported);
 }

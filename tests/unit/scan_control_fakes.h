@@ -111,6 +111,15 @@ public:
     void KillProcess(const std::wstring& n) override { calls.push_back(L"kill " + n); }
     void DeleteFile(const std::wstring& p) override { calls.push_back(L"delete " + p); }
     void RemoveStartupValues(const std::wstring& n) override { calls.push_back(L"startup " + n); }
+    std::vector<std::wstring> survivingStreams;  // "file:stream" names that stay after their removal
+    std::vector<std::wstring> streamChecks;      // the fresh checks, as "file:stream"
+    bool StreamIsGone(const std::wstring& file, const std::wstring& stream) override {
+        const std::wstring name = file + L":" + stream;
+        streamChecks.push_back(name);
+        for (const auto& s : survivingStreams)
+            if (s == name) return false;
+        return true;
+    }
     void StartShell() override {
         calls.push_back(L"start shell");
         if (onStartShell) onStartShell();

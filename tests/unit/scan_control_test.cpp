@@ -2,6 +2,7 @@
 // pass, driven in-process with scripted answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -364,11 +365,13 @@ TEST(ScanControl, FileAboutShowsTheAboutFormWithoutExitDuringAPass) {
 TEST(ScanControl, NamedStreamsWithoutStreamScanFormScanAtOnce) {
     ScanRig rig;
     rig.volumes.flags = 0x000700ff;  // NTFS on Windows: FILE_NAMED_STREAMS among others
+    rig.state.StreamScanRan = true;  // from an earlier scan: this one has not looked at any file
     rig.prompts.answers = {Y::Yes, Y::No};
     rig.control.OkClicked();
     EXPECT_TRUE(rig.state.NamedStreamsSupported);
     EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"show streams", L"close streams", L"close streams"}));
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"No ADS found on system\r\n");
+    // No stream scan ran, so the report must not say that none was found.
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n");
     EXPECT_TRUE(rig.system.calls == std::vector<std::wstring>{L"start shell"});
 }
 
@@ -424,6 +427,42 @@ TEST(ScanControl, PassRemovesAndReportsEveryRecordedStream) {
         L"start shell",
     };
     EXPECT_EQ(rig.system.calls, expected);
+}
+
+TEST(ScanControl, StreamSummaryWritesRemovedOnlyWhenAFreshCheckShowsTheStreamGone) {
+    ScanRig rig;
+    rig.volumes.flags = kFileNamedStreams;
+    const std::wstring wide = L"C:\\windows\\\u0142\u4e2d.dll";  // outside every 8-bit code page
+    rig.state.StreamFindings = {L"", L"C:\\windows\\a.dll()gone.exe", wide + L"()stays\u00df",
+                                L"C:\\windows\\odd()name()x"};
+    rig.system.survivingStreams = {wide + L":stays\u00df", L"C:\\windows\\odd:name"};
+    rig.prompts.answers = {Y::Yes, Y::Yes};  // the shell question, then the second pass
+    rig.control.OkClicked();
+    const std::wstring block = L"\r\nRemoved Data Streams:\r\n"
+                               L"C:\\windows\\a.dll:gone.exe\r\n"
+                               L"Error Removing! : " + wide + L":stays\u00df\r\n"
+                               L"Error Removing! : C:\\windows\\odd:name\r\n"
+                               L"\r\n\r\n";
+    // The second pass runs without a new stream scan and reports the same streams again.
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + block + L"\r\n\r\n" + kScan2 + kHeader + block);
+    const std::vector<std::wstring> checks = {L"C:\\windows\\a.dll:gone.exe", wide + L":stays\u00df",
+                                              L"C:\\windows\\odd:name"};
+    EXPECT_EQ(rig.system.streamChecks.size(), 6u);
+    EXPECT_EQ(std::vector<std::wstring>(rig.system.streamChecks.begin(), rig.system.streamChecks.begin() + 3), checks);
+    // The wide path reaches the deletion unchanged.
+    EXPECT_NE(std::find(rig.system.calls.begin(), rig.system.calls.end(), L"delete " + wide + L":stays\u00df"),
+              rig.system.calls.end());
+}
+
+TEST(ScanControl, NoStreamsFoundIsSaidOnlyAfterTheFolderWasScanned) {
+    for (const bool ran : {true, false}) {
+        ScanRig rig;
+        rig.state.NamedStreamsSupported = true;
+        rig.state.StreamScanRan = ran;
+        rig.pass.RunCleaningPass();
+        const std::wstring line = ran ? L"No ADS found on system\r\n" : L"\r\nADS not scanned (Windows folder not listed)\r\n";
+        EXPECT_EQ(rig.control.ReportText().substr(0, kHeader.size() + line.size()), kHeader + line);
+    }
 }
 
 TEST(ScanControl, SplitStreamFindingCutsAtTheFirstMarker) {
