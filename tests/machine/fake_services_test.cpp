@@ -12,6 +12,7 @@
 #include "../fixtures/test_service/planted_service.h"
 #include "control_set_keys.h"
 #include "pass/live_pass_system.h"
+#include "streams/system_named_streams.h"
 #include "test_support.h"
 
 namespace kestrine {
@@ -163,7 +164,8 @@ TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
     NoStatus status;
     ReportFormModel model;
     AboutFormModel aboutModel;
-    LivePassSystem system(PassContext{state, report, status, model, aboutModel});
+    SystemNamedStreams streams;
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel}, streams);
     system.RemoveServiceKeys();
     EXPECT_EQ(report.text(), Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
                                  L"Deleted 1 Service Keys Successfully!\r\n");

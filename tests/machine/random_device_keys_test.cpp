@@ -12,6 +12,7 @@
 
 #include "control_set_keys.h"
 #include "pass/live_pass_system.h"
+#include "streams/system_named_streams.h"
 #include "test_support.h"
 
 namespace kestrine {
@@ -204,7 +205,8 @@ TEST(RemoveRandomKeyEntries, IsThePassStepOfTheLiveSystem) {
     NoStatus status;
     ReportFormModel model;
     AboutFormModel aboutModel;
-    LivePassSystem system(PassContext{state, report, status, model, aboutModel});
+    SystemNamedStreams streams;
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel}, streams);
     system.RemoveRandomKeyEntries();
     EXPECT_EQ(report.text(), L"Removed 3 Random Key Entries\r\n");
     EXPECT_EQ(state.RandomKeysRemoved, 3);
