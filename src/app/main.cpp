@@ -2,6 +2,7 @@
 #include <commctrl.h>
 
 #include "shell/application.h"
+#include "shell/settings.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything else: never load a DLL planted beside the program.
@@ -10,6 +11,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 
-    kestrine::Application application;
+    kestrine::Application application(kestrine::settings::UpdateBaseUrl);
     return application.Run();
 }
