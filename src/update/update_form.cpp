@@ -9,7 +9,7 @@ namespace kestrine {
 
 namespace {
 constexpr int kClientWidth = 372;
-constexpr int kClientHeight = 214;
+constexpr int kClientHeight = 194;
 }  // namespace
 
 struct Form4::Window {
