@@ -12,6 +12,9 @@ namespace kestrine::platform {
 // read-only, hidden, system or archive attributes.
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// The fresh check after a deletion: true only when nothing is found at the
+// path. A path that is there but cannot be looked at is not gone.
+bool PathIsGone(const std::wstring& path);
 
 struct FileBytes {
     Win32Result result;
