@@ -5,8 +5,6 @@
 
 namespace kestrine::platform {
 
-void InternetHandleTag::Close(void* handle) { ::InternetCloseHandle(static_cast<HINTERNET>(handle)); }
-
 OpenedInternet OpenInternetSession(const std::string& userAgent) {
     OpenedInternet out;
     out.handle.reset(::InternetOpenA(userAgent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));

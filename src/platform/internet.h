@@ -10,13 +10,6 @@
 
 namespace kestrine::platform {
 
-// A WinINet handle (session or opened address): InternetCloseHandle.
-struct InternetHandleTag {
-    static void Close(void* handle);
-    static void* Invalid() { return nullptr; }
-};
-using InternetHandle = OwnedHandle<InternetHandleTag>;
-
 struct OpenedInternet {
     InternetHandle handle;
     Win32Result result;
