@@ -2,6 +2,7 @@
 #include <commctrl.h>
 
 #include "shell/application.h"
+#include "shell/settings.h"
 #include "streams/system_named_streams.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -12,6 +13,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ::InitCommonControlsEx(&controls);
 
     kestrine::SystemNamedStreams streams;
-    kestrine::Application application(streams);
+    kestrine::Application application(streams, kestrine::settings::UpdateBaseUrl);
     return application.Run();
 }

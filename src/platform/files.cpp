@@ -97,6 +97,27 @@ Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     return WriteAll(file.get(), bytes);
 }
 
+Win32Result ReplaceFileContent(const std::wstring& path, const std::wstring& tempPath, const std::string& bytes) {
+    {
+        KernelHandle file(::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return Win32Result::Failure(::GetLastError());
+        Win32Result written = WriteAll(file.get(), bytes);
+        if (written.ok && !::FlushFileBuffers(file.get())) written = Win32Result::Failure(::GetLastError());
+        if (!written.ok) {
+            file.reset();
+            ::DeleteFileW(tempPath.c_str());
+            return written;
+        }
+    }
+    if (!::MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(tempPath.c_str());
+        return Win32Result::Failure(error);
+    }
+    return Win32Result::Success();
+}
+
 Win32Result DeleteFilePath(const std::wstring& path) {
     if (::DeleteFileW(path.c_str())) return Win32Result::Success();
     return Win32Result::Failure(::GetLastError());

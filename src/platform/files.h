@@ -28,6 +28,11 @@ FileBytes ReadWholeFile(const std::wstring& path);
 Win32Result AppendToFile(const std::wstring& path, const std::string& bytes);
 // Replaces the file's content with the bytes (created when missing).
 Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes);
+// Replaces the file with the bytes in one step: they go to tempPath (same
+// folder), are flushed to disk, and the temporary file is then moved over
+// the old one with write-through. On any failure the old file is untouched
+// and the temporary file is removed.
+Win32Result ReplaceFileContent(const std::wstring& path, const std::wstring& tempPath, const std::string& bytes);
 
 Win32Result DeleteFilePath(const std::wstring& path);
 Win32Result SetNormalAttributes(const std::wstring& path);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <bcrypt.h>
+#include <wininet.h>
 
 namespace kestrine::platform {
 
@@ -12,5 +13,6 @@ void LocalMemoryTag::Close(void* memory) { ::LocalFree(memory); }
 void CngAlgorithmTag::Close(void* handle) { ::BCryptCloseAlgorithmProvider(handle, 0); }
 void CngKeyTag::Close(void* handle) { ::BCryptDestroyKey(handle); }
 void CngHashTag::Close(void* handle) { ::BCryptDestroyHash(handle); }
+void InternetHandleTag::Close(void* handle) { ::InternetCloseHandle(static_cast<HINTERNET>(handle)); }
 
 }  // namespace kestrine::platform

@@ -64,11 +64,18 @@ struct CngHashTag {
     static void* Invalid() { return nullptr; }
 };
 
+// A WinINet session or opened address: InternetCloseHandle.
+struct InternetHandleTag {
+    static void Close(void* handle);
+    static void* Invalid() { return nullptr; }
+};
+
 using KernelHandle = OwnedHandle<KernelHandleTag>;
 using FindHandle = OwnedHandle<FindHandleTag>;
 using LocalMemory = OwnedHandle<LocalMemoryTag>;
 using CngAlgorithm = OwnedHandle<CngAlgorithmTag>;
 using CngKey = OwnedHandle<CngKeyTag>;
 using CngHash = OwnedHandle<CngHashTag>;
+using InternetHandle = OwnedHandle<InternetHandleTag>;
 
 }  // namespace kestrine::platform

@@ -17,6 +17,8 @@
 #include "streams/stream_scan_form.h"
 #include "streams/stream_scan_load.h"
 #include "streams/system_folder_lister.h"
+#include "update/update_form.h"
+#include "update/updater.h"
 
 namespace kestrine {
 
@@ -30,7 +32,8 @@ constexpr const wchar_t* kInstructionText =
     L"for any damage caused by misuse of this program. It is recommended that you update before every use.";
 }  // namespace
 
-Application::Application(NamedStreamSystem& streams) : streams_(streams) {}
+Application::Application(NamedStreamSystem& streams, std::string updateBaseUrl)
+    : updateBaseUrl_(std::move(updateBaseUrl)), streams_(streams) {}
 Application::~Application() = default;
 
 int Application::Run() {
@@ -75,7 +78,20 @@ void Application::StartClicked() {
 }
 
 void Application::UpdateClicked() {
-    // The update form is not there yet: the button does nothing.
+    // One form and one updater for the run: a closed form gets a fresh window
+    // on its next show, so a download still running never outlives its updater.
+    if (!updateForm_) {
+        updateForm_ = std::make_unique<Form4>(Form4::Actions{[this] { updater_->FormOpened(); },
+                                                             [this] { updater_->CheckForUpdate(); },
+                                                             [this] { updater_->DownloadUpdate(); }});
+        Form4* form = updateForm_.get();
+        updatePrompts_ = std::make_unique<MessagePrompter>([form] { return form->Handle(); });
+        updater_ = std::make_unique<Updater>(UpdaterParts{
+            state_, *updateForm_, *updatePrompts_, updateBaseUrl_, ReferenceListPath(),
+            // The one place a downloaded list is taken into the program.
+            [this] { LoadReferenceList(reportModel_.List2, reportModel_.List1, state_.ReferenceVersion); }});
+    }
+    updateForm_->Show();
 }
 
 void Application::ExitClicked() { platform::EndProgramNow(0); }

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the program: the state, the forms and start-up.
 #include <memory>
+#include <string>
 
 #include "shell/about_form_model.h"
 #include "shell/report_form_model.h"
@@ -12,6 +13,8 @@ namespace kestrine {
 class Form1;
 class Form2;
 class Form3;
+class Form4;
+class Updater;
 class ScanController;
 class CleaningPass;
 class LivePassSystem;
@@ -23,8 +26,9 @@ class SystemFolderLister;
 
 class Application final : public ScanForms {
 public:
-    // streams: the machine's named streams (a fixture in the stream test build).
-    explicit Application(NamedStreamSystem& streams);
+    // streams: the machine's named streams (a fixture in the stream test build);
+    // updateBaseUrl: the update server the update form asks.
+    Application(NamedStreamSystem& streams, std::string updateBaseUrl);
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -52,6 +56,10 @@ private:
     std::unique_ptr<Form1> startForm_;
     std::unique_ptr<Form2> reportForm_;
     std::unique_ptr<Form3> aboutForm_;
+    std::string updateBaseUrl_;
+    std::unique_ptr<Form4> updateForm_;
+    std::unique_ptr<MessagePrompter> updatePrompts_;
+    std::unique_ptr<Updater> updater_;
     std::unique_ptr<MessagePrompter> reportPrompts_;
     NamedStreamSystem& streams_;
     std::unique_ptr<SystemFolderLister> folders_;

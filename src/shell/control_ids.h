@@ -46,4 +46,18 @@ inline constexpr int kStreamLabel3 = 1503;        // the last stream recorded, "
 inline constexpr int kStreamPicScanning = 1504;   // the file being examined
 inline constexpr int kStreamProgressBar1 = 1505;  // one step for every file examined
 
+// Update form (Form4).
+inline constexpr int kUpdateLabel4 = 1401;         // heading
+inline constexpr int kUpdateLabel1 = 1402;         // caption of the current number
+inline constexpr int kUpdateLblCurVersion = 1403;  // the current list number
+inline constexpr int kUpdateLabel2 = 1404;         // caption of the available number
+inline constexpr int kUpdateLblNewVersion = 1405;  // the available list number
+inline constexpr int kUpdateLabel3 = 1406;         // caption of the status
+inline constexpr int kUpdateLblStatus = 1407;      // status text
+inline constexpr int kUpdateImage1 = 1411;         // the program's icon
+inline constexpr int kUpdateLine1 = 1412;
+inline constexpr int kUpdateLine2 = 1413;
+inline constexpr int kUpdateCommand1 = 1421;       // "Check For Update"
+inline constexpr int kUpdateCommand2 = 1422;       // "Download Update"
+
 }  // namespace kestrine::ids

@@ -12,10 +12,15 @@ inline constexpr const wchar_t* ForumsUrl = L"https://kestrine.example/forums/";
 inline constexpr const wchar_t* DonationUrl = L"https://kestrine.example/donate/";
 inline constexpr const wchar_t* ResetPageUrl = L"http://www.google.com/";
 
+// The update server. The list it serves decides what the program deletes, so
+// it is fetched over https. A build may name another server (the CMake cache
+// variable KESTRINE_UPDATE_BASE_URL); only the program's entry point reads
+// this, and a test build of that file points it at loopback, so the constant
+// has internal linkage rather than one definition for all files.
 #ifdef KESTRINE_UPDATE_BASE_URL
-inline constexpr const char* UpdateBaseUrl = KESTRINE_UPDATE_BASE_URL;
+constexpr const char* UpdateBaseUrl = KESTRINE_UPDATE_BASE_URL;
 #else
-inline constexpr const char* UpdateBaseUrl = "http://update.kestrine.example";
+constexpr const char* UpdateBaseUrl = "https://update.kestrine.example";
 #endif
 
 // The key a downloaded reference list must be signed with: the base64 of the

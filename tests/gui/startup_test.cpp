@@ -79,8 +79,10 @@ TEST_F(StartupTest, InstructionMessageThenStartFormThenReportForm) {
     }
     ui::Screenshot(KESTRINE_BUILD_DIR, L"startup-start-form");
 
-    // Update has nothing to open yet: the start form stays and Start still works.
+    // Update opens the update form beside the start form, and Start still works.
     ASSERT_TRUE(ui::Click(form1, ids::kStartCommand2));
+    EXPECT_NE(ui::WaitForWindow(program.pid(), L"Updating Kestrine"), nullptr) << "no update form";
+    EXPECT_TRUE(ui::IsShown(form1)) << "the start form went away";
     ASSERT_TRUE(ui::Click(form1, ids::kStartCommand1));
     HWND form2 = ui::WaitForWindow(program.pid(), L"Kestrine Report");
     ASSERT_NE(form2, nullptr) << "no report form after Start";

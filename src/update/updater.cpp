@@ -1,0 +1,164 @@
+#include "update/updater.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "reflist/reference_list.h"
+#include "update/downloaded_list.h"
+
+namespace kestrine {
+
+namespace {
+
+constexpr const char* kUserAgent = "Kestrine Update";
+constexpr const char* kVersionPath = "/kestrine_update.txt";
+constexpr const char* kListPath = "/reflist.dll";
+constexpr std::size_t kVersionReadBytes = 1024;
+constexpr std::size_t kChunkBytes = 10240;
+constexpr std::uint32_t kHttpOk = 200;
+
+const Prompt kNoConnection{L"Unable to open a connection to the Internet.", L"No Connection Available",
+                           PromptButtons::Ok, PromptIcon::Critical};
+const Prompt kCriticalError{L"An Error Has Occurred While Updating!", L"Critical Error", PromptButtons::Ok,
+                            PromptIcon::Critical};
+const Prompt kAlreadyCurrent{L"You have the latest version of the reference list.", L"Current Version is New!",
+                             PromptButtons::Ok, PromptIcon::Information};
+const Prompt kDownloadFailed{L"Unable to download update.", L"Kestrine", PromptButtons::Ok, PromptIcon::Critical};
+
+constexpr const wchar_t* kDamaged = L"The downloaded reference list is damaged. The current list was kept.";
+constexpr const wchar_t* kNotSaved = L"The new reference list could not be saved. The current list was kept.";
+
+bool OnlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// A page the server sent instead of the file (404 and the like) is not the file.
+bool Answered(const platform::InternetHandle& address) {
+    const auto status = platform::HttpStatusCode(address);
+    return status && *status == kHttpOk;
+}
+
+}  // namespace
+
+Updater::Updater(UpdaterParts parts) : parts_(std::move(parts)) {}
+
+void Updater::FormOpened() { parts_.view.SetCurrentNumber(std::to_wstring(parts_.state.ReferenceVersion)); }
+
+void Updater::CheckForUpdate() {
+    UpdateView& view = parts_.view;
+    view.SetStatus(L"Connecting...");
+    platform::OpenedInternet session = platform::OpenInternetSession(kUserAgent);
+    if (!session.handle) {
+        parts_.prompts.Ask(kNoConnection);
+        view.CloseForm();
+        return;
+    }
+    view.SetStatus(L"Gathering Information");
+    std::string text;
+    {
+        platform::OpenedInternet address = platform::OpenInternetAddress(session.handle, parts_.baseUrl + kVersionPath);
+        if (!address.handle || !Answered(address.handle)) {
+            address.handle.reset();
+            parts_.prompts.Ask(kCriticalError);
+            session.handle.reset();
+            view.CloseForm();
+            return;
+        }
+        std::vector<char> buffer(kVersionReadBytes);
+        const platform::InternetRead read = platform::ReadInternet(address.handle, buffer.data(), buffer.size());
+        if (read.result.ok) text.assign(buffer.data(), read.bytes);
+    }
+    if (OnlySpaces(text)) {
+        parts_.prompts.Ask(kCriticalError);
+        session.handle.reset();
+        view.CloseForm();
+        return;
+    }
+    const std::size_t slash = text.find('/');
+    const std::int32_t available = ReadListNumber(slash == std::string::npos ? std::string_view(text)
+                                                                             : std::string_view(text).substr(slash + 1));
+    platform::SleepMilliseconds(1000);
+    view.SetAvailableNumber(std::to_wstring(available));
+    if (available == parts_.state.ReferenceVersion) {
+        parts_.prompts.Ask(kAlreadyCurrent);
+        view.CloseForm();
+    } else {
+        view.SetCheckEnabled(false);
+        view.SetDownloadEnabled(true);
+        view.SetStatus(L"New Version Available!");
+    }
+}
+
+Updater::Fetched Updater::ReadList(const platform::InternetHandle& address, std::string& body) {
+    if (!Answered(address)) return Fetched::Failed;
+    const std::optional<std::uint64_t> announced = platform::HttpContentLength(address);
+    if (announced && *announced > kMaxDownloadedListBytes) return Fetched::TooLarge;
+    std::vector<char> buffer(kChunkBytes);
+    for (;;) {
+        const platform::InternetRead read = platform::ReadInternet(address, buffer.data(), buffer.size());
+        if (!read.result.ok) return Fetched::Failed;
+        if (read.bytes == 0) break;
+        if (body.size() + read.bytes > kMaxDownloadedListBytes) return Fetched::TooLarge;
+        body.append(buffer.data(), read.bytes);
+        platform::PumpPendingEvents();
+    }
+    if (announced && *announced != body.size()) return Fetched::Failed;  // cut short
+    return Fetched::Complete;
+}
+
+bool Updater::ValidateBody(const std::string& body, std::string& stored) {
+    DownloadedList checked = CheckDownloadedList(body, [] { platform::PumpPendingEvents(); });
+    if (!checked.usable) return false;
+    stored = std::move(checked.stored);
+    return true;
+}
+
+void Updater::Refuse(const std::wstring& text) {
+    parts_.prompts.Ask(Prompt{text, L"Kestrine", PromptButtons::Ok, PromptIcon::Critical});
+    parts_.view.SetStatus(L"Idle");
+}
+
+void Updater::DownloadUpdate() {
+    UpdateView& view = parts_.view;
+    view.SetStatus(L"Connecting...");
+    platform::OpenedInternet session = platform::OpenInternetSession(kUserAgent);
+    if (!session.handle) {
+        parts_.prompts.Ask(kNoConnection);
+        view.CloseForm();
+        return;
+    }
+    std::string body;
+    Fetched fetched = Fetched::Failed;
+    {
+        platform::OpenedInternet address = platform::OpenInternetAddress(session.handle, parts_.baseUrl + kListPath);
+        if (address.handle) {
+            view.SetStatus(L"Downloading file...");
+            fetched = ReadList(address.handle, body);
+        }
+    }
+    session.handle.reset();
+    if (fetched == Fetched::Failed) {
+        parts_.prompts.Ask(kDownloadFailed);
+        view.CloseForm();
+        return;
+    }
+    if (fetched == Fetched::TooLarge) return Refuse(kDamaged);
+    if (body.empty()) return;  // nothing arrived: the old list stays, and so does the status
+
+    std::string stored;
+    if (!ValidateBody(body, stored)) return Refuse(kDamaged);
+    const std::wstring tempPath = parts_.listPath + L".download";
+    if (!platform::ReplaceFileContent(parts_.listPath, tempPath, stored).ok) return Refuse(kNotSaved);
+
+    view.SetStatus(L"Opening New Reflist...");
+    parts_.reloadList();
+    const std::wstring number = std::to_wstring(parts_.state.ReferenceVersion);
+    view.SetStatus(L"Update to version: " + number + L" complete");
+    view.SetCurrentNumber(number);
+    view.SetCheckEnabled(true);
+    view.SetDownloadEnabled(false);
+    platform::SystemBeep();
+}
+
+}  // namespace kestrine

@@ -1,0 +1,46 @@
+#pragma once
+// The update form's work: asking the update server for the newest list
+// number (CheckForUpdate) and fetching, checking, storing and loading a new
+// list (DownloadUpdate). Both run on the interface thread.
+#include <functional>
+#include <string>
+
+#include "platform/internet.h"
+#include "shell/prompts.h"
+#include "shell/scan_state.h"
+#include "update/update_view.h"
+
+namespace kestrine {
+
+struct UpdaterParts {
+    ScanState& state;
+    UpdateView& view;
+    Prompter& prompts;
+    std::string baseUrl;                // scheme and host; the two paths are appended
+    std::wstring listPath;              // the stored list, "reflist.dll" beside the program
+    std::function<void()> reloadList;   // loads the stored list into the program
+};
+
+class Updater {
+public:
+    explicit Updater(UpdaterParts parts);
+
+    // The form was opened: it shows the current list number.
+    void FormOpened();
+    void CheckForUpdate();
+    void DownloadUpdate();
+
+private:
+    enum class Fetched { Complete, Failed, TooLarge };
+    // Reads the whole list. It counts only with status 200, every read
+    // good, and as many bytes as the Content-Length said (when it said).
+    Fetched ReadList(const platform::InternetHandle& address, std::string& body);
+    // Decides whether the body may replace the stored list; stored gets
+    // the bytes to write.
+    bool ValidateBody(const std::string& body, std::string& stored);
+    void Refuse(const std::wstring& text);
+
+    UpdaterParts parts_;
+};
+
+}  // namespace kestrine

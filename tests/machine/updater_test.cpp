@@ -1,0 +1,314 @@
+// CheckForUpdate and DownloadUpdate through the real WinINet against the
+// loopback update server, with the real files of a scratch folder. The form
+// is a recording view and the messages are answered by a script.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loopback_update_server.h"
+#include "reflist/reference_list_loader.h"
+#include "shell/scan_state.h"
+#include "test_support.h"
+#include "update/downloaded_list.h"
+#include "update/updater.h"
+
+namespace kestrine {
+namespace {
+
+class RecordingView final : public UpdateView {
+public:
+    std::vector<std::wstring> statuses;
+    std::wstring current = L"0", available = L"?";
+    bool checkEnabled = true, downloadEnabled = false, closed = false;
+
+    void SetStatus(const std::wstring& text) override { statuses.push_back(text); }
+    void SetCurrentNumber(const std::wstring& text) override { current = text; }
+    void SetAvailableNumber(const std::wstring& text) override { available = text; }
+    void SetCheckEnabled(bool enabled) override { checkEnabled = enabled; }
+    void SetDownloadEnabled(bool enabled) override { downloadEnabled = enabled; }
+    void CloseForm() override { closed = true; }
+    std::wstring Status() const { return statuses.empty() ? L"Idle" : statuses.back(); }
+};
+
+class ScriptedPrompts final : public Prompter {
+public:
+    std::vector<Prompt> asked;
+    PromptAnswer Ask(const Prompt& prompt) override {
+        asked.push_back(prompt);
+        return PromptAnswer::Ok;
+    }
+};
+
+const std::string kOldList = testing::ScrambledList({"/57", "*1024", "~0123456789abcdef0123456789abcdef"});
+// A newer list as the server has it: no line break after its last line.
+std::string NewListBody() {
+    std::string list = testing::ScrambledList({"/58", "*2048", "*4096", "~fedcba9876543210fedcba9876543210"});
+    return list.substr(0, list.size() - 2);
+}
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    static testing::LoopbackUpdateServer* server;
+    static void SetUpTestSuite() { server = new testing::LoopbackUpdateServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    testing::ScratchFolder folder{L"updater"};
+    std::wstring listPath = folder / L"reflist.dll";
+    ScanState state;
+    std::vector<std::string> sizes, digests;
+    RecordingView view;
+    ScriptedPrompts prompts;
+    int reloads = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(server->started()) << "no update server; its log:\n" << server->Log();
+        testing::WriteFileBytes(listPath, kOldList);
+        ASSERT_EQ(LoadReferenceListFrom(listPath, sizes, digests, state.ReferenceVersion).problem, ListProblem::None);
+        ASSERT_EQ(state.ReferenceVersion, 57);
+    }
+
+    Updater MakeUpdater(const std::string& baseUrl) {
+        return Updater(UpdaterParts{state, view, prompts, baseUrl, listPath, [this] {
+                                        ++reloads;
+                                        EXPECT_EQ(LoadReferenceListFrom(listPath, sizes, digests,
+                                                                        state.ReferenceVersion).problem,
+                                                  ListProblem::None);
+                                    }});
+    }
+
+    // Starts from a fresh form for each case.
+    void Reset() {
+        view = RecordingView{};
+        prompts.asked.clear();
+        reloads = 0;
+    }
+
+    std::wstring OnlyPromptTitle() const {
+        if (prompts.asked.size() != 1) return L"<" + std::to_wstring(prompts.asked.size()) + L" prompts>";
+        return prompts.asked[0].title;
+    }
+};
+testing::LoopbackUpdateServer* UpdaterTest::server = nullptr;
+
+TEST_F(UpdaterTest, CheckReadsTheNumberAfterTheSlashAndOffersAnyOtherNumber) {
+    struct Case {
+        const char* caseName;
+        std::string versionFile;
+        std::wstring available;  // lblNewVersion afterwards
+    };
+    const Case cases[] = {
+        {"greater", "/58", L"58"},
+        {"smaller", "/3", L"3"},
+        {"manydigits", "/1234567890", L"1234567890"},
+        {"linebreak", "/58\r\n", L"58"},
+        {"textinfront", "newest /59", L"59"},
+        {"noslash", "60", L"60"},  // read from the start
+    };
+    for (const auto& c : cases) {
+        Reset();
+        server->Serve(c.caseName, c.versionFile, std::nullopt);
+        Updater updater = MakeUpdater(server->BaseUrl(c.caseName));
+        updater.CheckForUpdate();
+        EXPECT_EQ(prompts.asked.size(), 0u) << c.caseName;
+        EXPECT_EQ(view.available, c.available) << c.caseName;
+        EXPECT_TRUE(view.downloadEnabled) << c.caseName;
+        EXPECT_FALSE(view.checkEnabled) << c.caseName;
+        EXPECT_FALSE(view.closed) << c.caseName;
+        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Connecting...", L"Gathering Information",
+                                                            L"New Version Available!"}))
+            << c.caseName;
+    }
+}
+
+TEST_F(UpdaterTest, CheckOfTheSameNumberSaysSoAndClosesTheForm) {
+    server->Serve("same", "/57", std::nullopt);
+    Updater updater = MakeUpdater(server->BaseUrl("same"));
+    updater.CheckForUpdate();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].title, L"Current Version is New!");
+    EXPECT_EQ(prompts.asked[0].text, L"You have the latest version of the reference list.");
+    EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Information);
+    EXPECT_EQ(view.available, L"57");
+    EXPECT_TRUE(view.closed);
+    EXPECT_FALSE(view.downloadEnabled);
+}
+
+TEST_F(UpdaterTest, CheckWithoutAUsableVersionFileIsACriticalError) {
+    struct Case { const char* caseName; std::optional<std::string> versionFile; };
+    const Case cases[] = {
+        {"blank", std::string()},
+        {"spaces", std::string("    ")},
+        {"missing", std::nullopt},  // the server's own 404 page is not the version file
+    };
+    for (const auto& c : cases) {
+        Reset();
+        server->Serve(c.caseName, c.versionFile, std::nullopt);
+        Updater updater = MakeUpdater(server->BaseUrl(c.caseName));
+        updater.CheckForUpdate();
+        ASSERT_EQ(prompts.asked.size(), 1u) << c.caseName;
+        EXPECT_EQ(prompts.asked[0].title, L"Critical Error") << c.caseName;
+        EXPECT_EQ(prompts.asked[0].text, L"An Error Has Occurred While Updating!") << c.caseName;
+        EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical) << c.caseName;
+        EXPECT_TRUE(view.closed) << c.caseName;
+        EXPECT_EQ(view.available, L"?") << c.caseName;
+        EXPECT_FALSE(view.downloadEnabled) << c.caseName;
+    }
+    // Nothing listens on port 1: the address cannot be opened.
+    Reset();
+    MakeUpdater("http://127.0.0.1:1").CheckForUpdate();
+    EXPECT_EQ(OnlyPromptTitle(), L"Critical Error");
+    EXPECT_TRUE(view.closed);
+}
+
+TEST_F(UpdaterTest, GoodDownloadIsStoredWithOneLineBreakLoadedAndShown) {
+    const std::string body = NewListBody();
+    struct Case { const char* caseName; std::string served; std::string fault; };
+    const Case cases[] = {
+        {"good", body, ""},
+        {"endsinbreak", body + "\r\n", ""},  // stored as it is, not with an empty last line
+        {"nolength", body, "nolength"},
+        {"chunked", body, "slow 7 1"},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        testing::WriteFileBytes(listPath, kOldList);
+        ASSERT_EQ(LoadReferenceListFrom(listPath, sizes, digests, state.ReferenceVersion).problem, ListProblem::None);
+        server->Serve(c.caseName, "/58", c.served, c.fault);
+        Updater updater = MakeUpdater(server->BaseUrl(c.caseName));
+        updater.DownloadUpdate();
+        EXPECT_EQ(prompts.asked.size(), 0u) << c.caseName;
+        EXPECT_EQ(testing::ReadFileBytes(listPath), body + "\r\n") << c.caseName;
+        EXPECT_EQ(reloads, 1) << c.caseName;
+        EXPECT_EQ(state.ReferenceVersion, 58) << c.caseName;
+        EXPECT_EQ(sizes, (std::vector<std::string>{"2048", "4096"})) << c.caseName;
+        EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Connecting...", L"Downloading file...",
+                                                            L"Opening New Reflist...",
+                                                            L"Update to version: 58 complete"}))
+            << c.caseName;
+        EXPECT_EQ(view.current, L"58") << c.caseName;
+        EXPECT_TRUE(view.checkEnabled) << c.caseName;
+        EXPECT_FALSE(view.downloadEnabled) << c.caseName;
+        EXPECT_FALSE(view.closed) << c.caseName;
+        EXPECT_EQ(::GetFileAttributesW((listPath + L".download").c_str()), INVALID_FILE_ATTRIBUTES) << c.caseName;
+    }
+}
+
+TEST_F(UpdaterTest, BadDownloadKeepsTheOldListByteForByte) {
+    const std::string body = NewListBody();
+    const std::wstring kUnable = L"Unable to download update.";
+    const std::wstring kDamaged = L"The downloaded reference list is damaged. The current list was kept.";
+    const std::string huge(kMaxDownloadedListBytes + 1, '\x7f');
+    struct Case {
+        const char* caseName;
+        std::optional<std::string> served;  // nothing: 404
+        std::string fault;
+        std::wstring message;  // empty: none
+        bool closed;
+        std::wstring status;   // lblStatus afterwards
+    };
+    const Case cases[] = {
+        {"empty", std::string(), "", L"", false, L"Downloading file..."},
+        {"damaged", testing::ScrambledList({"/58", "no marker"}), "", kDamaged, false, L"Idle"},
+        {"emptyline", testing::ScrambledList({"/58"}) + "\r\n" + body, "", kDamaged, false, L"Idle"},
+        {"twobreaks", body + "\r\n\r\n", "", kDamaged, false, L"Idle"},
+        {"notfound", std::nullopt, "", kUnable, true, L"Downloading file..."},
+        {"reset", body, "reset 20", kUnable, true, L"Downloading file..."},
+        {"short", body, "short 20", kUnable, true, L"Downloading file..."},
+        {"huge", huge, "", kDamaged, false, L"Idle"},
+        {"hugenolength", huge, "nolength", kDamaged, false, L"Idle"},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        server->Serve(c.caseName, "/58", c.served, c.fault);
+        Updater updater = MakeUpdater(server->BaseUrl(c.caseName));
+        updater.DownloadUpdate();
+        EXPECT_EQ(testing::ReadFileBytes(listPath), kOldList) << c.caseName;
+        EXPECT_EQ(reloads, 0) << c.caseName;
+        EXPECT_EQ(state.ReferenceVersion, 57) << c.caseName;
+        EXPECT_EQ(prompts.asked.size(), c.message.empty() ? 0u : 1u) << c.caseName;
+        if (!c.message.empty() && prompts.asked.size() == 1) {
+            EXPECT_EQ(prompts.asked[0].text, c.message) << c.caseName;
+            EXPECT_EQ(prompts.asked[0].title, L"Kestrine") << c.caseName;
+            EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical) << c.caseName;
+        }
+        EXPECT_EQ(view.closed, c.closed) << c.caseName;
+        EXPECT_EQ(view.Status(), c.status) << c.caseName;
+        EXPECT_EQ(::GetFileAttributesW((listPath + L".download").c_str()), INVALID_FILE_ATTRIBUTES) << c.caseName;
+        // The old list still loads.
+        std::vector<std::string> s, d;
+        std::int32_t v = 0;
+        EXPECT_EQ(LoadReferenceListFrom(listPath, s, d, v).problem, ListProblem::None) << c.caseName;
+        EXPECT_EQ(v, 57) << c.caseName;
+    }
+}
+
+TEST_F(UpdaterTest, ListThatCannotBeSavedKeepsTheOldOne) {
+    // A folder where the temporary file would go: it cannot be created.
+    ASSERT_TRUE(::CreateDirectoryW((listPath + L".download").c_str(), nullptr));
+    server->Serve("unsaved", "/58", NewListBody());
+    MakeUpdater(server->BaseUrl("unsaved")).DownloadUpdate();
+    EXPECT_EQ(testing::ReadFileBytes(listPath), kOldList);
+    EXPECT_EQ(reloads, 0);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, L"The new reference list could not be saved. The current list was kept.");
+    EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(view.Status(), L"Idle");
+    ::RemoveDirectoryW((listPath + L".download").c_str());
+}
+
+// A window of this thread that stands for a button of another form.
+struct ClickTarget {
+    static inline int clicks = 0;
+    static inline std::wstring statusAtClick;
+    static inline std::string listAtClick;
+    static inline const RecordingView* view = nullptr;
+    static inline std::wstring listPath;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_COMMAND) {
+            ++clicks;
+            statusAtClick = view->Status();
+            listAtClick = testing::ReadFileBytes(listPath);
+            return 0;
+        }
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+TEST_F(UpdaterTest, ClicksAreHandledWhileSlowChunksArrive) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ClickTarget::Proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KestrineUpdaterTestClickTarget";
+    ::RegisterClassW(&wc);
+    HWND target = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    wc.hInstance, nullptr);
+    ASSERT_NE(target, nullptr);
+    ClickTarget::view = &view;
+    ClickTarget::listPath = listPath;
+
+    // About 1.2 s of arriving data: 4 KiB every 100 ms.
+    std::string body = NewListBody();
+    std::vector<std::string> lines{"/58"};
+    for (int i = 0; i < 4000; ++i) lines.push_back("*" + std::to_string(100000 + i));
+    body = testing::ScrambledList(lines);
+    server->Serve("slow", "/58", body, "slow 4096 100");
+    ASSERT_TRUE(::PostMessageW(target, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0));
+    MakeUpdater(server->BaseUrl("slow")).DownloadUpdate();
+
+    EXPECT_EQ(ClickTarget::clicks, 1);
+    EXPECT_EQ(ClickTarget::statusAtClick, L"Downloading file...");
+    EXPECT_EQ(ClickTarget::listAtClick, kOldList) << "the click ran only after the list was replaced";
+    EXPECT_EQ(testing::ReadFileBytes(listPath), body);
+    EXPECT_EQ(state.ReferenceVersion, 58);
+    ::DestroyWindow(target);
+}
+
+}  // namespace
+}  // namespace kestrine
