@@ -28,7 +28,9 @@ fresh_prefix() {
   # The server stays up, and so do the prefix's own services that wineboot
   # starts: started later, they would hold the test runner's output pipes open.
   wineserver -p
-  wineboot -i </dev/null >/dev/null 2>&1
+  # Not "wineboot -i": on an empty prefix Wine's loader runs its own init
+  # beside it, and two service managers end up answering service calls.
+  wineboot -u </dev/null >/dev/null 2>&1
 }
 
 stop_prefix() {
