@@ -28,8 +28,8 @@ fresh_prefix() {
   # The server stays up, and so do the prefix's own services that wineboot
   # starts: started later, they would hold the test runner's output pipes open.
   wineserver -p
-  # Not "wineboot -i": on an empty prefix Wine's loader runs its own init
-  # beside it, and two service managers end up answering service calls.
+  # Not "wineboot -i": on an empty folder that leaves two service managers
+  # running, which answer service calls at random.
   wineboot -u </dev/null >/dev/null 2>&1
 }
 
