@@ -1,6 +1,6 @@
 // Runs kestrine.exe from the demo folder without a person: the instruction
 // message, the start form, a scan with its second pass, Save Log..., and the
-// way out through the about form, with screenshots along the way.
+// way out through the about form, with a screenshot of each window and box.
 #include <cstdio>
 #include <string>
 
@@ -17,10 +17,12 @@ int Fail(const char* what) {
     return 1;
 }
 
-bool Answer(DWORD pid, const wchar_t* title, int button) {
-    const auto box = ui::WaitForMessageBox(pid, title, 60000);
+bool Answer(DWORD pid, const wchar_t* title, int button, const std::wstring& shots, const wchar_t* shot) {
+    // A planted machine keeps the first pass busy for a while.
+    const auto box = ui::WaitForMessageBox(pid, title, 180000);
     if (!box) return false;
     std::printf("demo: \"%ls\" says: %ls\n", title, box.text.c_str());
+    ui::Screenshot(shots, shot);
     return ui::Answer(box, button);
 }
 
@@ -60,23 +62,22 @@ int wmain(int argc, wchar_t** argv) {
     if (!report) return Fail("no report form after Start");
     ui::Screenshot(shots, L"demo-3-report-form");
     ui::Click(report, ids::kReportCommand1);
-    if (!Answer(pid, L"Kestrine", IDYES)) return Fail("no shell question");
-    if (!Answer(pid, L"Notification", IDOK)) return Fail("no notification after scan 1");
-    if (!Answer(pid, L"Scan Again?", IDYES)) return Fail("no rescan question");
+    if (!Answer(pid, L"Kestrine", IDYES, shots, L"demo-4-shell-question")) return Fail("no shell question");
+    if (!Answer(pid, L"Notification", IDOK, shots, L"demo-5-notification")) return Fail("no notification after scan 1");
+    if (!Answer(pid, L"Scan Again?", IDYES, shots, L"demo-6-rescan-question")) return Fail("no rescan question");
     if (!WaitForShown(report, ids::kReportCommand1)) return Fail("scan 2 did not end");
     // Each pass starts the shell again; under Wine that is a file window, closed
     // here so the pictures show the program.
     ui::EndChildProcesses(pid, L"explorer.exe");
     ::Sleep(300);  // the report box catches up with the last lines
-    const std::wstring shot = ui::Screenshot(shots, L"demo-4-report-after-two-scans");
-    std::printf("demo: the report:\n%ls\n", ui::ControlText(report, ids::kReportText2).c_str());
+    const std::wstring shot = ui::Screenshot(shots, L"demo-7-report-after-two-scans");
 
     ui::Click(report, ids::kReportCommand4);
-    if (!Answer(pid, L"Kestrine", IDOK)) return Fail("no message after Save Log...");
+    if (!Answer(pid, L"Kestrine", IDOK, shots, L"demo-8-log-saved")) return Fail("no message after Save Log...");
     ui::Click(report, ids::kReportCommand2);
     HWND about = ui::WaitForWindow(pid, L"About the Kestrine");
     if (!about) return Fail("no about form after Exit");
-    ui::Screenshot(shots, L"demo-5-about-form");
+    ui::Screenshot(shots, L"demo-9-about-form");
     ui::Click(about, ids::kAboutCommand1);
     if (!program.WaitForExit(10000)) return Fail("the about form's Exit did not end the program");
     std::printf("demo: done; last report screenshot %ls\n", shot.c_str());

@@ -37,12 +37,9 @@ fresh_prefix() {
   # The server stays up, and so do the prefix's own services that wineboot
   # starts: started later, they would hold the test runner's output pipes open.
   wineserver -p
-  wineboot -i </dev/null >/dev/null 2>&1
-  # The service manager that the first boot leaves behind starts no new
-  # service (its start times out); one started by a plain boot does.
-  wineserver -k
-  wineserver -p
-  wineboot </dev/null >/dev/null 2>&1
+  # Not "wineboot -i": on an empty folder that leaves two service managers
+  # running, which answer service calls at random.
+  wineboot -u </dev/null >/dev/null 2>&1
 }
 
 stop_prefix() {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the program's main job on an embedded demo: builds, makes a fresh Wine
-# prefix, writes a demo reflist.dll beside kestrine.exe with the reflist tool
-# and starts it. With a display the real windows open; without one it runs
-# under Xvfb, is driven through start-up and leaves screenshots.
+# Runs the program's main job on a planted infection: builds, makes a fresh
+# Wine prefix with the hijacker planted in it, makes the demo reflist.dll from
+# the planted files with the reflist tool and starts kestrine.exe (demo/
+# planted_run.sh). With a display the real windows open; without one it runs
+# under Xvfb, is driven through a typical run and leaves screenshots. Then it
+# prints the saved log and what is left of the infection.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -15,27 +17,13 @@ rm -rf "$RUN"
 mkdir -p "$RUN/samples" "$RUN/screenshots"
 cp "$WINDOWS_BUILD/kestrine.exe" "$RUN/"
 
-# The demo list: two made-up hijacker samples, scrambled as the program reads them.
-# (The cleaners that use it arrive one by one; the dialogue of a scan runs already.)
-printf 'demo hijacker program\r\n' >"$RUN/samples/dmhelper.exe"
-printf 'demo hijacker library\r\n' >"$RUN/samples/dmhook.dll"
-"$NATIVE_BUILD/reflist" make --version 1 "$RUN/samples/dmhelper.exe" "$RUN/samples/dmhook.dll" \
-  | "$NATIVE_BUILD/reflist" encode >"$RUN/reflist.dll"
-"$NATIVE_BUILD/reflist" check "$RUN/reflist.dll"
-
-winpath() { echo "Z:${1//\//\\}"; }
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
-  echo "== fresh demo prefix; starting kestrine.exe on $DISPLAY"
-  fresh_prefix "$ROOT/build/demoprefix"
-  trap stop_prefix EXIT
-  wine "$RUN/kestrine.exe"
+  echo "== the real windows on $DISPLAY"
+  "$ROOT/demo/planted_run.sh" windows "$RUN"
 else
-  echo "== no display: fresh demo prefix and kestrine.exe under Xvfb"
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    source "$1/scripts/common.sh"
-    fresh_prefix "$1/build/demoprefix"
-    trap stop_prefix EXIT
-    wine "$2" "$3" "$4"' _ "$ROOT" "$WINDOWS_BUILD/demo/kestrine_demo_driver.exe" \
-      "$(winpath "$RUN/kestrine.exe")" "$(winpath "$RUN")"
+  echo "== no display: kestrine.exe under Xvfb"
+  status=0
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$ROOT/demo/planted_run.sh" driven "$RUN" || status=$?
   echo "screenshots: $RUN/screenshots/"
+  exit $status
 fi
