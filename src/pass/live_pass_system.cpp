@@ -3,6 +3,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "reflist/file_sweep.h"
 #include "reflist/process_control.h"
 #include "reflist/startup_values.h"
 
@@ -33,6 +34,6 @@ void LivePassSystem::RemoveRandomKeyEntries() {}
 
 void LivePassSystem::RemoveServiceKeys() {}
 
-void LivePassSystem::SweepFiles() {}
+void LivePassSystem::SweepFiles() { kestrine::SweepFiles(context_, [this] { LetEventsRun(); }); }
 
 }  // namespace kestrine
