@@ -6,34 +6,22 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/handles.h"
-
 namespace kestrine::platform {
 namespace {
 
-// HCRYPTPROV and HCRYPTHASH are handle values, held here as opaque pointers.
-struct CryptContextTag {
-    static void Close(void* context) { ::CryptReleaseContext(reinterpret_cast<HCRYPTPROV>(context), 0); }
-    static void* Invalid() { return nullptr; }
-};
+// HCRYPTHASH is a handle value, held as an opaque pointer.
 struct CryptHashTag {
     static void Close(void* hash) { ::CryptDestroyHash(reinterpret_cast<HCRYPTHASH>(hash)); }
     static void* Invalid() { return nullptr; }
 };
-using CryptContext = OwnedHandle<CryptContextTag>;
-using CryptHash = OwnedHandle<CryptHashTag>;
 
-// One MD5 computation: a context of its own and one hash object.
+// One MD5 computation: its own hash object in the provider's context.
 class Md5Computation {
 public:
-    Md5Computation() {
-        HCRYPTPROV context = 0;
-        if (!::CryptAcquireContextW(&context, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-            return;
-        context_.reset(reinterpret_cast<void*>(context));
+    explicit Md5Computation(HCRYPTPROV context) {
         HCRYPTHASH hash = 0;
-        if (!::CryptCreateHash(context, CALG_MD5, 0, 0, &hash)) return;
-        hash_.reset(reinterpret_cast<void*>(hash));
+        if (context != 0 && ::CryptCreateHash(context, CALG_MD5, 0, 0, &hash))
+            hash_.reset(reinterpret_cast<void*>(hash));
     }
 
     bool Started() const { return hash_.valid(); }
@@ -54,14 +42,21 @@ public:
 
 private:
     HCRYPTHASH Hash() const { return reinterpret_cast<HCRYPTHASH>(hash_.get()); }
-    CryptContext context_;
-    CryptHash hash_;
+    OwnedHandle<CryptHashTag> hash_;
 };
 
 }  // namespace
 
-std::optional<std::string> Md5OfBytes(std::string_view data) {
-    Md5Computation md5;
+void Md5Provider::ContextTag::Close(void* context) { ::CryptReleaseContext(reinterpret_cast<HCRYPTPROV>(context), 0); }
+
+Md5Provider::Md5Provider() {
+    HCRYPTPROV context = 0;
+    if (::CryptAcquireContextW(&context, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        context_.reset(reinterpret_cast<void*>(context));
+}
+
+std::optional<std::string> Md5Provider::OfBytes(std::string_view data) const {
+    Md5Computation md5(reinterpret_cast<HCRYPTPROV>(context_.get()));
     if (!md5.Started()) return std::nullopt;
     // CryptHashData takes a 32-bit length: larger data goes in pieces.
     std::size_t done = 0;
@@ -73,19 +68,21 @@ std::optional<std::string> Md5OfBytes(std::string_view data) {
     return md5.Finish();
 }
 
-std::optional<std::string> Md5OfFile(const std::wstring& path, const std::function<void()>& betweenChunks) {
+std::optional<std::string> Md5Provider::OfFile(const std::wstring& path,
+                                               const std::function<void()>& betweenChunks) {
     KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return std::nullopt;
-    Md5Computation md5;
+    Md5Computation md5(reinterpret_cast<HCRYPTPROV>(context_.get()));
     if (!md5.Started()) return std::nullopt;
-    const auto chunk = std::make_unique<char[]>(kHashChunkBytes);
+    if (!chunk_) chunk_.reset(new char[kHashChunkBytes]);  // not zeroed: every byte used is read first
+    char* const chunk = chunk_.get();
     for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(file.get(), chunk.get(), static_cast<DWORD>(kHashChunkBytes), &got, nullptr))
+        if (!::ReadFile(file.get(), chunk, static_cast<DWORD>(kHashChunkBytes), &got, nullptr))
             return std::nullopt;
         if (got == 0) break;
-        if (!md5.Add(chunk.get(), got)) return std::nullopt;
+        if (!md5.Add(chunk, got)) return std::nullopt;
         if (betweenChunks) betweenChunks();
     }
     return md5.Finish();

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hashing.h"
+
 namespace kestrine {
 
 // The digest of the bytes (the data's characters as their single-byte codes).
@@ -15,5 +17,15 @@ std::string HashBytes(std::string_view data);
 // a file of any length hashes in constant memory; betweenChunks, when given,
 // runs after every chunk.
 std::string FileMD5(const std::wstring& path, const std::function<void()>& betweenChunks = {});
+
+// The same digests from one provider context, for a caller that hashes many files.
+class FileFingerprinter {
+public:
+    std::string HashBytes(std::string_view data) const;
+    std::string FileMD5(const std::wstring& path, const std::function<void()>& betweenChunks = {});
+
+private:
+    platform::Md5Provider provider_;
+};
 
 }  // namespace kestrine

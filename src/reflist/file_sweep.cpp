@@ -16,7 +16,7 @@ namespace {
 // Every pair of a size entry equal to the file's length and a digest entry
 // equal to its digest is one removal and one report line, for as long as the
 // file survives with the same length and digest.
-void ExamineCandidate(const PassContext& context, const std::wstring& path,
+void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprints, const std::wstring& path,
                       const std::function<void()>& letEventsRun) {
     const ReferenceLookup& lookup = context.model.Lookup;
     if (!lookup.HasDigests()) return;
@@ -24,7 +24,7 @@ void ExamineCandidate(const PassContext& context, const std::wstring& path,
     if (!length) return;  // gone, or a folder
     const std::size_t sizeEntries = lookup.SizeEntriesFor(*length);
     if (sizeEntries == 0) return;
-    const std::string digest = FileMD5(path, letEventsRun);
+    const std::string digest = fingerprints.FileMD5(path, letEventsRun);
     const std::size_t digestEntries = lookup.DigestEntriesFor(digest);
     if (digestEntries == 0) return;
 
@@ -34,7 +34,7 @@ void ExamineCandidate(const PassContext& context, const std::wstring& path,
         if (pair > 0) {
             // The survivor is looked at afresh, as for the first match.
             if (platform::FileLength(path) != length) return;
-            if (SmallLetters(FileMD5(path, letEventsRun)) != SmallLetters(digest)) return;
+            if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) return;
         }
         RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name);
         const bool gone = platform::FileIsGone(path);
@@ -50,6 +50,7 @@ void SweepFiles(const PassContext& context, const std::function<void()>& letEven
     CollectCandidateFiles(context.state.WinDir, context.state, context.aboutModel, letEventsRun);
     CollectCandidateFiles(context.state.SysDir, context.state, context.aboutModel, letEventsRun);
 
+    FileFingerprinter fingerprints;
     const auto& candidates = context.aboutModel.List1;
     const auto count = static_cast<std::int64_t>(candidates.size());
     for (std::int64_t i = 0; i < count && i < static_cast<std::int64_t>(candidates.size()); ++i) {
@@ -63,7 +64,7 @@ void SweepFiles(const PassContext& context, const std::function<void()>& letEven
         context.status.SetProgress(percent);
         context.status.SetDoingLine(path);
         context.status.SetScannedLine(SweepProgressLine(percent, i, count));
-        ExamineCandidate(context, path, letEventsRun);
+        ExamineCandidate(context, fingerprints, path, letEventsRun);
         letEventsRun();
     }
 }

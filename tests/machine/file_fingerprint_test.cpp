@@ -47,6 +47,7 @@ TEST(FileMD5, EqualsMd5sumAtChunkEdges) {
         {3 * kChunk + 17, "bc9c130428bae364055f29d40002c523"},
     };
     ScratchFolder scratch(L"md5");
+    FileFingerprinter shared;  // one provider context for every file, as the sweep keeps it
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         const std::wstring path = scratch / (L"f" + std::to_wstring(c.length) + L".bin");
@@ -58,6 +59,7 @@ TEST(FileMD5, EqualsMd5sumAtChunkEdges) {
         EXPECT_EQ(FileMD5(path, [&] { ++chunks; }), upper);
         EXPECT_EQ(chunks, static_cast<int>((c.length + kChunk - 1) / kChunk));
         EXPECT_EQ(HashBytes(bytes), upper);
+        EXPECT_EQ(shared.FileMD5(path), upper);
     }
 }
 
