@@ -11,7 +11,8 @@ build_native
 ctest --test-dir "$NATIVE_BUILD" --output-on-failure
 
 echo "== Windows build"
-build_windows
+# The native tool signs lists at test time that the program must accept.
+build_windows -DKESTRINE_NATIVE_REFLIST="$NATIVE_BUILD/reflist"
 
 echo "== tests under Wine and Xvfb"
 # The prefix boots inside the display, so its desktop process has one.

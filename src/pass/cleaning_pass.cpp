@@ -37,29 +37,30 @@ void CleaningPass::RunCleaningPass() {
     WriteStreamSummary();
     if (AbortTest(AbortTestPoint::AfterStreamSummary)) return FinishPass();
 
-    // The cleaners take their places below as they are built; until then each
-    // place holds only its abort test and writes nothing.
     system_.RemoveRandomKeyEntries();
     if (AbortTest(AbortTestPoint::AfterDeviceKeys)) return FinishPass();
     system_.RemoveServiceKeys();
     if (AbortTest(AbortTestPoint::AfterServiceKeys)) return FinishPass();
     system_.SweepFiles();
     if (AbortTest(AbortTestPoint::AfterFileSweep)) return FinishPass();
-    // The fake explorer.exe in SysDir.
+    system_.RemoveFakeSystemFile(FakeSystemFile::Explorer);
     if (AbortTest(AbortTestPoint::AfterFakeExplorer)) return FinishPass();
-    // The fake system32.dll in SysDir.
+    system_.RemoveFakeSystemFile(FakeSystemFile::System32Dll);
     if (AbortTest(AbortTestPoint::AfterFakeSystem32)) return FinishPass();
-    // CleanHostsAndDecoyPage, the temporary-folder clean and its line.
+    system_.CleanHostsAndDecoyPage();
+    system_.CleanTempFolder();
     if (AbortTest(AbortTestPoint::AfterTempFolder)) return FinishPass();
-    // Hijacker key 1, opened up with GrantKeyAccess first.
+    system_.RemoveHijackerKey(1);
     if (AbortTest(AbortTestPoint::AfterKey1)) return FinishPass();
-    // Hijacker key 2, opened up with GrantKeyAccess first.
+    system_.RemoveHijackerKey(2);
     if (AbortTest(AbortTestPoint::AfterKey2)) return FinishPass();
-    // Hijacker keys 3, 4 and 5, each followed by its abort test.
+    system_.RemoveHijackerKey(3);
     if (AbortTest(AbortTestPoint::AfterKey3)) return FinishPass();
+    system_.RemoveHijackerKey(4);
     if (AbortTest(AbortTestPoint::AfterKey4)) return FinishPass();
+    system_.RemoveHijackerKey(5);
     if (AbortTest(AbortTestPoint::AfterKey5)) return FinishPass();
-    // ResetBrowserPages.
+    system_.ResetBrowserPages();
 
     // The shell is started at the end of every pass that was not aborted.
     system_.StartShell();

@@ -9,6 +9,8 @@
 
 namespace kestrine {
 
+enum class FakeSystemFile { Explorer, System32Dll };  // explorer.exe and system32.dll
+
 // The operating-system actions of the pass's own steps; tests replace them.
 class PassSystem {
 public:
@@ -26,6 +28,12 @@ public:
     virtual void RemoveRandomKeyEntries() = 0;  // legacy device keys under Enum\Root
     virtual void RemoveServiceKeys() = 0;       // the fake services and their keys
     virtual void SweepFiles() = 0;              // matched files in the Windows and System folders
+    // A fake shell file in SysDir; a found one sets FakeFileFound.
+    virtual void RemoveFakeSystemFile(FakeSystemFile file) = 0;
+    virtual void CleanHostsAndDecoyPage() = 0;  // reads FakeFileFound
+    virtual void CleanTempFolder() = 0;         // TempDir emptied, or refused, and its line
+    virtual void RemoveHijackerKey(int number) = 0;  // 1 to 5, in the order the keys are handled
+    virtual void ResetBrowserPages() = 0;       // the pass's last line, without a line break
 };
 
 // The places of the pass's abort tests, named by the step they follow. The

@@ -1,5 +1,12 @@
 #include "pass/live_pass_system.h"
 
+#include <iterator>
+
+#include "pass/browser_pages.h"
+#include "pass/fake_system_files.h"
+#include "pass/hijacker_keys.h"
+#include "pass/hosts_and_decoy_page.h"
+#include "pass/temp_folder_clean.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -35,5 +42,25 @@ void LivePassSystem::RemoveRandomKeyEntries() {}
 void LivePassSystem::RemoveServiceKeys() {}
 
 void LivePassSystem::SweepFiles() { kestrine::SweepFiles(context_, [this] { LetEventsRun(); }); }
+
+void LivePassSystem::RemoveFakeSystemFile(FakeSystemFile file) {
+    const FakeSystemFileTarget& target = file == FakeSystemFile::Explorer ? kFakeExplorer : kFakeSystem32Dll;
+    kestrine::RemoveFakeSystemFile(context_.state.SysDir, target, context_.model.FakeFileFound, context_.report);
+}
+
+void LivePassSystem::CleanHostsAndDecoyPage() {
+    kestrine::CleanHostsAndDecoyPage(context_.state.WinDir, context_.model.FakeFileFound, context_.report);
+}
+
+void LivePassSystem::CleanTempFolder() { kestrine::CleanTempFolder(context_.state, context_.report); }
+
+void LivePassSystem::RemoveHijackerKey(int number) {
+    if (number < 1 || number > static_cast<int>(std::size(kHijackerKeys))) return;
+    kestrine::RemoveHijackerKey(platform::RegistryRoot::LocalMachine, kHijackerKeys[number - 1], context_.report);
+}
+
+void LivePassSystem::ResetBrowserPages() {
+    kestrine::ResetBrowserPages(kBrowserMainKey, context_.report, context_.status);
+}
 
 }  // namespace kestrine

@@ -19,6 +19,11 @@ public:
     void RemoveRandomKeyEntries() override;
     void RemoveServiceKeys() override;
     void SweepFiles() override;
+    void RemoveFakeSystemFile(FakeSystemFile file) override;
+    void CleanHostsAndDecoyPage() override;
+    void CleanTempFolder() override;
+    void RemoveHijackerKey(int number) override;
+    void ResetBrowserPages() override;
 
 private:
     PassContext context_;

@@ -12,12 +12,12 @@ namespace kestrine::platform {
 // read-only, hidden, system or archive attributes.
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// The fresh check after a deletion: true only when nothing is found at the
+// path. A path that is there but cannot be looked at is not gone.
+bool PathIsGone(const std::wstring& path);
 // The length in bytes of the file at the path, or nothing when no file (a
 // folder does not count) is there or its attributes cannot be read.
 std::optional<std::uint64_t> FileLength(const std::wstring& path);
-// True only when the system says no file is at the path (not found, or a
-// folder stands there): a file that cannot be looked at is not gone.
-bool FileIsGone(const std::wstring& path);
 
 struct FileBytes {
     Win32Result result;

@@ -2,40 +2,48 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 namespace kestrine::platform {
 
-static_assert(FolderListing::kNoMoreEntries == ERROR_NO_MORE_FILES);
-
-FolderListing::FolderListing(const std::wstring& pattern) {
-    WIN32_FIND_DATAW data{};
-    find_.reset(::FindFirstFileW(pattern.c_str(), &data));
-    if (!find_) {
-        result_ = Win32Result::Failure(::GetLastError());
-        return;
+FolderListing ListFolder(const std::wstring& folder) {
+    FolderListing out;
+    WIN32_FIND_DATAW data;
+    FindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) {
+        out.result = Win32Result::Failure(::GetLastError());
+        return out;
     }
-    result_ = Win32Result::Success();
-    Take(&data);
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        out.entries.push_back(FolderEntry{name, data.dwFileAttributes});
+    } while (::FindNextFileW(find.get(), &data));
+    const DWORD error = ::GetLastError();
+    out.result = error == ERROR_NO_MORE_FILES ? Win32Result::Success() : Win32Result::Failure(error);
+    return out;
 }
 
-bool FolderListing::Next() {
-    hasEntry_ = false;
-    if (!find_) return false;
-    WIN32_FIND_DATAW data{};
-    if (!::FindNextFileW(find_.get(), &data)) {
-        result_ = Win32Result::Failure(::GetLastError());
-        return false;
-    }
-    Take(&data);
-    return true;
+Win32Result RemoveEmptyFolder(const std::wstring& path) {
+    if (::RemoveDirectoryW(path.c_str())) return Win32Result::Success();
+    return Win32Result::Failure(::GetLastError());
 }
 
-void FolderListing::Take(const void* findData) {
-    const auto& data = *static_cast<const WIN32_FIND_DATAW*>(findData);
-    std::size_t length = 0;
-    while (length < MAX_PATH && data.cFileName[length] != L'\0') ++length;
-    name_.assign(data.cFileName, length);
-    folder_ = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    hasEntry_ = true;
+Win32Result RemoveLink(const std::wstring& path) {
+    KernelHandle link(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!link) return Win32Result::Failure(::GetLastError());
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag))
+        return Win32Result::Failure(::GetLastError());
+    // What opened must be the link; deleting anything else would reach behind it.
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return Win32Result::Failure(ERROR_NOT_A_REPARSE_POINT);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!::SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition, sizeof disposition))
+        return Win32Result::Failure(::GetLastError());
+    return Win32Result::Success();
 }
 
 }  // namespace kestrine::platform

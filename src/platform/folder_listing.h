@@ -1,39 +1,39 @@
 #pragma once
-// Listing the entries of one folder (FindFirstFile / FindNextFile), one entry
-// at a time, so the caller can stop or let events run between entries.
+// What a folder holds, and removing the folders and links found in it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
-#include "platform/handles.h"
 
 namespace kestrine::platform {
 
-class FolderListing {
-public:
-    // Starts the listing of a pattern such as "C:\windows\*.*". When it fails,
-    // result() tells why and there is no entry.
-    explicit FolderListing(const std::wstring& pattern);
+namespace file_attribute {
+inline constexpr std::uint32_t Directory = 0x10;
+inline constexpr std::uint32_t ReparsePoint = 0x400;  // a junction or symbolic link
+}  // namespace file_attribute
 
-    bool HasEntry() const { return hasEntry_; }
-    // The current entry's name, cut at its first NUL.
-    const std::wstring& Name() const { return name_; }
-    bool IsFolder() const { return folder_; }
-    // Moves to the next entry; false at the end of the listing or on an error,
-    // which result() then holds (ERROR_NO_MORE_FILES at the end).
-    bool Next();
-    const Win32Result& result() const { return result_; }
-    // True when the last step failed for another reason than the end of the listing.
-    bool Interrupted() const { return !result_.ok && result_.error != kNoMoreEntries; }
-    static constexpr std::uint32_t kNoMoreEntries = 18;  // ERROR_NO_MORE_FILES
-
-private:
-    void Take(const void* findData);
-    FindHandle find_;
-    bool hasEntry_ = false;
-    std::wstring name_;
-    bool folder_ = false;
-    Win32Result result_;
+struct FolderEntry {
+    std::wstring name;
+    std::uint32_t attributes = 0;
+    bool IsFolder() const { return (attributes & file_attribute::Directory) != 0; }
+    bool IsLink() const { return (attributes & file_attribute::ReparsePoint) != 0; }
 };
+
+struct FolderListing {
+    Win32Result result;
+    std::vector<FolderEntry> entries;  // in the order the system lists them, without "." and ".."
+};
+// Everything directly in the folder (FindFirstFile / FindNextFile on folder\*).
+FolderListing ListFolder(const std::wstring& folder);
+
+// RemoveDirectory: fails unless the folder is empty.
+Win32Result RemoveEmptyFolder(const std::wstring& path);
+
+// Removes a junction or symbolic link, file or folder, and nothing behind it:
+// the path is opened as the link itself and deleted through that handle only
+// when the opened object is a reparse point. Wine opens what a Unix symbolic
+// link points to, so there it fails with ERROR_NOT_A_REPARSE_POINT.
+Win32Result RemoveLink(const std::wstring& path);
 
 }  // namespace kestrine::platform

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
 
@@ -35,6 +36,12 @@ std::wstring SystemFolder() {
 
 std::wstring TempFolder() {
     return ReadFolder(100, [](wchar_t* b, UINT n) { return static_cast<UINT>(::GetTempPathW(n, b)); });
+}
+
+std::wstring UserProfileFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+    return buffer;
 }
 
 std::wstring ProgramFolder() {

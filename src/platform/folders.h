@@ -10,6 +10,9 @@ namespace kestrine::platform {
 std::wstring WindowsFolder();  // no trailing backslash
 std::wstring SystemFolder();   // no trailing backslash
 std::wstring TempFolder();     // ends with a backslash
+// The logged-on user's profile folder, as the shell reports it; empty when
+// the call fails.
+std::wstring UserProfileFolder();
 // The folder that holds the running program, without a trailing backslash
 // except at a drive root ("C:\").
 std::wstring ProgramFolder();

@@ -50,8 +50,25 @@ struct LocalMemoryTag {
     static void* Invalid() { return nullptr; }
 };
 
+// CNG objects: an algorithm provider, a key, a hash.
+struct CngAlgorithmTag {
+    static void Close(void* handle);
+    static void* Invalid() { return nullptr; }
+};
+struct CngKeyTag {
+    static void Close(void* handle);
+    static void* Invalid() { return nullptr; }
+};
+struct CngHashTag {
+    static void Close(void* handle);
+    static void* Invalid() { return nullptr; }
+};
+
 using KernelHandle = OwnedHandle<KernelHandleTag>;
 using FindHandle = OwnedHandle<FindHandleTag>;
 using LocalMemory = OwnedHandle<LocalMemoryTag>;
+using CngAlgorithm = OwnedHandle<CngAlgorithmTag>;
+using CngKey = OwnedHandle<CngKeyTag>;
+using CngHash = OwnedHandle<CngHashTag>;
 
 }  // namespace kestrine::platform

@@ -10,19 +10,15 @@ void CollectCandidateFiles(const std::wstring& folder, const ScanState& state, A
                            const std::function<void()>& letEventsRun) {
     std::wstring base = folder;
     if (base.empty() || base.back() != L'\\') base += L'\\';
-    platform::FolderListing listing(base + L"*.*");
-    if (!listing.HasEntry()) return;
-    for (;;) {
-        if (IsCandidateName(listing.Name(), aboutModel.List2)) aboutModel.List1.push_back(base + listing.Name());
-        const bool more = listing.Next();
+    const platform::FolderListing listing = platform::ListFolder(base.substr(0, base.size() - 1));
+    // No entry and a failure: the listing could not start, which says nothing.
+    if (listing.entries.empty()) return;
+    for (const auto& entry : listing.entries) {
+        if (IsCandidateName(entry.name, aboutModel.List2)) aboutModel.List1.push_back(base + entry.name);
         letEventsRun();
         if (state.AbortRequested) return;
-        if (!more) {
-            if (listing.Interrupted())
-                ReportProcedureError(L"Procedure: Enumerating Files", listing.result().error);
-            return;
-        }
     }
+    if (!listing.result.ok) ReportProcedureError(L"Procedure: Enumerating Files", listing.result.error);
 }
 
 }  // namespace kestrine

@@ -37,7 +37,7 @@ void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprint
             if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) return;
         }
         RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name);
-        const bool gone = platform::FileIsGone(path);
+        const bool gone = platform::PathIsGone(path);
         context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
         letEventsRun();
         if (gone) return;

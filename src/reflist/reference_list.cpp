@@ -1,7 +1,6 @@
 #include "reflist/reference_list.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <limits>
 
 #include "reflist/line_scrambler.h"
@@ -41,32 +40,65 @@ ClassifiedLine ClassifyPlainLine(std::string_view plain) {
 }
 
 std::int32_t ReadListNumber(std::string_view text) {
-    // Gather the number without its blanks, then let strtod do the arithmetic.
-    std::string number;
+    // Read as decimal digits and rounded once, exactly: going through a
+    // double would round twice (0.50000000000000001 would become 0.5, then 0).
     BlankSkippingReader in(text);
-    if (in.Peek() == '-' || in.Peek() == '+') { number += in.Peek(); in.Next(); }
+    bool negative = false;
+    if (in.Peek() == '-' || in.Peek() == '+') { negative = in.Peek() == '-'; in.Next(); }
+    // The value is 0.significant times ten to the power pointAt.
+    std::string significant;
+    long long pointAt = 0;
     bool digits = false;
-    while (IsDigit(in.Peek())) { number += in.Peek(); in.Next(); digits = true; }
-    if (in.Peek() == '.') {
-        number += '.';
+    while (IsDigit(in.Peek())) {
+        if (!significant.empty() || in.Peek() != '0') { significant += in.Peek(); ++pointAt; }
         in.Next();
-        while (IsDigit(in.Peek())) { number += in.Peek(); in.Next(); digits = true; }
+        digits = true;
+    }
+    if (in.Peek() == '.') {
+        in.Next();
+        while (IsDigit(in.Peek())) {
+            if (!significant.empty() || in.Peek() != '0') significant += in.Peek(); else --pointAt;
+            in.Next();
+            digits = true;
+        }
     }
     if (!digits) return 0;
     const char e = in.Peek();
     if (e == 'e' || e == 'E' || e == 'd' || e == 'D') {
         const std::size_t mark = in.Position();
-        std::string exponent = "e";
         in.Next();
-        if (in.Peek() == '-' || in.Peek() == '+') { exponent += in.Peek(); in.Next(); }
+        bool expNegative = false;
+        if (in.Peek() == '-' || in.Peek() == '+') { expNegative = in.Peek() == '-'; in.Next(); }
+        long long exponent = 0;
         bool expDigits = false;
-        while (IsDigit(in.Peek())) { exponent += in.Peek(); in.Next(); expDigits = true; }
-        if (expDigits) number += exponent; else in.Restore(mark);
+        constexpr long long kExponentCap = 1000000000;  // far past any 32-bit result; keeps the sum exact
+        while (IsDigit(in.Peek())) {
+            exponent = std::min(kExponentCap, exponent * 10 + (in.Peek() - '0'));
+            in.Next();
+            expDigits = true;
+        }
+        if (expDigits) pointAt += expNegative ? -exponent : exponent; else in.Restore(mark);
     }
-    const double value = std::nearbyint(std::strtod(number.c_str(), nullptr));  // ties to even
-    if (!(value > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(value < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    if (significant.empty() || pointAt < 0) return 0;  // zero, or below 0.1
+    if (pointAt > 10) return negative ? kMin : kMax;   // at least 10^10
+    const auto whole = static_cast<std::size_t>(pointAt);
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = 0; i < whole; ++i)
+        magnitude = magnitude * 10 + (i < significant.size() ? static_cast<std::uint64_t>(significant[i] - '0') : 0);
+    if (whole < significant.size()) {
+        const std::string_view fraction = std::string_view(significant).substr(whole);
+        const bool aboveHalf = fraction[0] > '5' ||
+                               (fraction[0] == '5' && fraction.find_first_not_of('0', 1) != std::string_view::npos);
+        const bool half = fraction[0] == '5' && !aboveHalf;
+        if (aboveHalf || (half && magnitude % 2 == 1)) ++magnitude;  // ties to even
+    }
+    if (negative) {
+        if (magnitude > std::uint64_t{1} << 31) return kMin;
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
+    }
+    return magnitude > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<std::int32_t>(magnitude);
 }
 
 std::string DescribeListProblem(ListProblem problem, std::size_t lineNumber) {

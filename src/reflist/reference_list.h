@@ -24,9 +24,9 @@ struct ClassifiedLine {
 ClassifiedLine ClassifyPlainLine(std::string_view plain);
 
 // The list number of a version line's text: the leading number, blanks
-// (space, tab, LF) skipped wherever they stand, a fraction to the nearest
-// whole number with ties to even, no number giving 0. Numbers beyond the
-// 32-bit range saturate.
+// (space, tab, LF) skipped wherever they stand, its decimal value rounded
+// once to the nearest whole number with ties to even, no number giving 0.
+// Numbers beyond the 32-bit range saturate.
 std::int32_t ReadListNumber(std::string_view text);
 
 enum class ListProblem { None, Missing, Unreadable, Empty, EmptyLine, LineTooLong, CodeBelowZero, UnknownLine };

@@ -4,19 +4,12 @@
 // how often?" in constant time whatever the list's length. Pure.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace kestrine {
-
-// A size entry as a whole number of bytes: optional blanks (space, tab, line
-// feed), decimal digits, optional blanks. Anything else (a sign, a fraction,
-// hexadecimal, letters, blanks between digits, an empty text, a value beyond
-// 2^63 - 1) is not a number and gives nothing.
-std::optional<std::uint64_t> ReadSizeEntry(std::string_view entry);
 
 // The text with the letters A to Z made small; every other byte is kept.
 std::string SmallLetters(std::string_view text);
@@ -26,7 +19,8 @@ public:
     ReferenceLookup() = default;
     ReferenceLookup(const std::vector<std::string>& sizeList, const std::vector<std::string>& digestList);
 
-    // How many size entries read as this length.
+    // How many size entries read as this length (ParseSizeEntry: an entry
+    // that is not a whole number of bytes counts for no length).
     std::size_t SizeEntriesFor(std::uint64_t length) const;
     // How many digest entries equal the digest text, both in small letters.
     // The empty text is never listed.

@@ -18,6 +18,14 @@ inline constexpr const char* UpdateBaseUrl = KESTRINE_UPDATE_BASE_URL;
 inline constexpr const char* UpdateBaseUrl = "http://update.kestrine.example";
 #endif
 
+// The key a downloaded reference list must be signed with: the base64 of the
+// maker's public P-256 point, X then Y, as "reflist keygen" writes it.
+#ifdef KESTRINE_LIST_PUBLIC_KEY
+inline constexpr const char* ListPublicKey = KESTRINE_LIST_PUBLIC_KEY;
+#else
+inline constexpr const char* ListPublicKey = "mM/NubpmcozIhYzhhyOa4QTkBkyqB7Zqi2Ev7ZuZUlyog+qUSZevRqflVKqQV9Pdgotny036eLogtWE4iU/y0A==";
+#endif
+
 inline constexpr const wchar_t* ApplicationTitle = L"Kestrine";
 
 }  // namespace kestrine::settings

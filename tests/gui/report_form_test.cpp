@@ -23,6 +23,8 @@ const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
 const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
+// A clean machine's pass ends with the steps that always write a line.
+const std::wstring kPassEnd = L"Attempted Clean Of Temp folder.\r\nPages Reset... Done!";
 
 bool WaitUntil(const std::function<bool()>& condition) {
     return testing::WaitUntil(condition, ui::kDefaultTimeoutMs);
@@ -52,6 +54,8 @@ protected:
     std::wstring prefixShellKept = SystemFolder() + L"\\explorer.exe.kestrine-gui-test";
     bool movedPrefixShell = false;
     std::vector<DWORD> launched;
+    // The pass empties the temporary folder: the program gets one of its own.
+    testing::TempFolderOverride temp{folder / L"temp"};
 
     void SetUp() override {
         ASSERT_TRUE(testing::CopyFileTo(std::wstring(KESTRINE_BUILD_DIR) + L"\\kestrine.exe", exe));
@@ -192,7 +196,7 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     EXPECT_EQ(notification.text, L"Kestrine will scan once more to see if all objects were removed.");
     EXPECT_EQ(notification.buttons, std::vector<int>{IDOK});
     EXPECT_TRUE(notification.hasIcon);
-    EXPECT_TRUE(WaitUntil([&] { return Report(form2) == kScan1 + kHeader + kFat; })) << Narrow(Report(form2));
+    EXPECT_TRUE(WaitUntil([&] { return Report(form2) == kScan1 + kHeader + kFat + kPassEnd; })) << Narrow(Report(form2));
     ExpectButtons(form2, false, true, false, false, "after scan 1, before scan 2");
     // Scan 1 started the shell (under Wine a file window); ended so that the pictures show the forms.
     int shellsStarted = EndShellsStartedBy(pid);
@@ -208,7 +212,8 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     ASSERT_TRUE(ui::Answer(rescan, IDYES));
 
     // Scan 2, then the buttons come back.
-    const std::wstring twoScans = kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat;
+    const std::wstring twoScans =
+        kScan1 + kHeader + kFat + kPassEnd + L"\r\n\r\n" + kScan2 + kHeader + kFat + kPassEnd;
     EXPECT_TRUE(WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); })) << "OK not back";
     EXPECT_TRUE(WaitUntil([&] { return Report(form2) == twoScans; })) << Narrow(Report(form2));
     ExpectButtons(form2, true, false, false, true, "end of the run");
@@ -336,7 +341,7 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
     ASSERT_TRUE(ui::Answer(box, IDNO));
     EXPECT_TRUE(WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }));
     ExpectButtons(form2, true, false, false, true, "first pass ended after a declined rescan");
-    EXPECT_TRUE(WaitUntil([&] { return Report(form2) == kScan1 + kHeader + kFat; })) << Narrow(Report(form2));
+    EXPECT_TRUE(WaitUntil([&] { return Report(form2) == kScan1 + kHeader + kFat + kPassEnd; })) << Narrow(Report(form2));
 
     // OK again: "third", declined at once: OK and Abort Scan both shown, Save Log... disabled.
     ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));

@@ -1,4 +1,4 @@
-// The sweep's pure rules: size entries, the prepared lookup, candidate
+// The sweep's pure rules: the prepared lookup, candidate
 // names, the progress line and digest text.
 #include <gtest/gtest.h>
 
@@ -14,23 +14,8 @@
 namespace kestrine {
 namespace {
 
-TEST(ReadSizeEntry, TakesOnlyWholeNumbersOfBytes) {
-    struct Case { std::string entry; std::optional<std::uint64_t> length; };
-    const Case cases[] = {
-        {"1024", 1024}, {"0", 0}, {"007", 7}, {" 1024", 1024}, {"1024 ", 1024}, {"\t1024\n", 1024},
-        {"4294967306", 4294967306ull},            // beyond 32 bits
-        {"9223372036854775807", 9223372036854775807ull},  // 2^63 - 1
-        {"9223372036854775808", std::nullopt},    // 2^63
-        {"99999999999999999999999", std::nullopt},
-        {"", std::nullopt}, {"   ", std::nullopt}, {"-1024", std::nullopt}, {"+1024", std::nullopt},
-        {"1024.0", std::nullopt}, {"1e3", std::nullopt}, {"0x400", std::nullopt}, {"&H400", std::nullopt},
-        {"10 24", std::nullopt}, {"1024x", std::nullopt}, {"abc", std::nullopt}, {"1024\r", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ReadSizeEntry(c.entry), c.length) << '"' << c.entry << '"';
-}
-
 TEST(ReferenceLookup, CountsSizeAndDigestEntries) {
-    const std::vector<std::string> sizes{"1024", " 1024", "2048", "1024.0", "", "4294967306", "abc"};
+    const std::vector<std::string> sizes{"1024", " 1024", "2048", "1024.0", "", "4294967306", "abc", "-0"};
     const std::vector<std::string> digests{"0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef0123456789abcdef",
                                            "", "FEDCBA9876543210FEDCBA9876543210"};
     const ReferenceLookup lookup(sizes, digests);

@@ -123,6 +123,13 @@ public:
     void RemoveRandomKeyEntries() override { cleaners.push_back(L"device keys"); }
     void RemoveServiceKeys() override { cleaners.push_back(L"service keys"); }
     void SweepFiles() override { cleaners.push_back(L"sweep"); }
+    void RemoveFakeSystemFile(FakeSystemFile f) override {
+        cleaners.push_back(f == FakeSystemFile::Explorer ? L"fake explorer.exe" : L"fake system32.dll");
+    }
+    void CleanHostsAndDecoyPage() override { cleaners.push_back(L"hosts and decoy page"); }
+    void CleanTempFolder() override { cleaners.push_back(L"temp folder"); }
+    void RemoveHijackerKey(int number) override { cleaners.push_back(L"key " + std::to_wstring(number)); }
+    void ResetBrowserPages() override { cleaners.push_back(L"browser pages"); }
     int ShellStarts() const {
         int n = 0;
         for (const auto& c : calls) n += c == L"start shell";

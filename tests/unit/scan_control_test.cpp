@@ -21,6 +21,13 @@ const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
 
+// Every cleaner of a completed pass, in order, and how many of them run
+// before each abort test.
+const std::vector<std::wstring> kPassCleaners = {
+    L"device keys", L"service keys", L"sweep", L"fake explorer.exe", L"fake system32.dll", L"hosts and decoy page",
+    L"temp folder", L"key 1", L"key 2", L"key 3", L"key 4", L"key 5", L"browser pages"};
+constexpr int kCleanersBefore[kAbortTestPointCount] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12};
+
 ReportButtonStates States(bool okVisible, bool abortVisible, bool abortEnabled, bool saveLogEnabled) {
     return ReportButtonStates{okVisible, abortVisible, abortEnabled, saveLogEnabled};
 }
@@ -91,6 +98,9 @@ TEST(ScanControl, TypicalRunScansTwiceAndGivesTheButtonsBack) {
     EXPECT_EQ(firstPassAtStart, (std::vector<bool>{true, false}));
     // Both passes started the shell; during scan 1 Abort Scan was usable, during scan 2 shown disabled.
     EXPECT_EQ(rig.system.ShellStarts(), 2);
+    std::vector<std::wstring> twoPasses = kPassCleaners;
+    twoPasses.insert(twoPasses.end(), kPassCleaners.begin(), kPassCleaners.end());
+    EXPECT_EQ(rig.system.cleaners, twoPasses);
     ASSERT_EQ(atShellStart.size(), 2u);
     EXPECT_EQ(atShellStart[0], States(false, true, true, false));
     EXPECT_EQ(atShellStart[1], States(false, true, false, false));
@@ -233,10 +243,8 @@ TEST(ScanControl, EachAbortTestEndsThePassAtOnce) {
         for (int i = 0; i <= point; ++i) upTo.push_back(i);
         EXPECT_EQ(seen, upTo) << "abort at test " << point;
         // The cleaners before the abort test ran, in order; none after it.
-        const std::vector<std::wstring> cleaners = {L"device keys", L"service keys", L"sweep"};
-        EXPECT_EQ(rig.system.cleaners,
-                  std::vector<std::wstring>(cleaners.begin(), cleaners.begin() + std::min(point, 3)))
-            << point;
+        const std::vector<std::wstring> cleaners(kPassCleaners.begin(), kPassCleaners.begin() + kCleanersBefore[point]);
+        EXPECT_EQ(rig.system.cleaners, cleaners) << point;
         // No line of its own, no shell start, no second pass; the buttons return to OK and Save Log...
         EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat) << point;
         EXPECT_EQ(rig.system.ShellStarts(), 0) << point;
@@ -244,6 +252,22 @@ TEST(ScanControl, EachAbortTestEndsThePassAtOnce) {
         EXPECT_EQ(rig.control.Buttons(), States(true, false, true, true)) << point;
         EXPECT_EQ(rig.model.ScanCount, 1) << point;
     }
+}
+
+TEST(ScanControl, EveryPassStartsWithNoFakeFileFound) {
+    // A fake file found by one pass must not make the next delete the hosts files.
+    ScanRig rig;
+    rig.model.FakeFileFound = true;
+    std::vector<bool> atHostsStep;
+    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+        if (p == AbortTestPoint::AfterFakeSystem32) {
+            atHostsStep.push_back(rig.model.FakeFileFound);
+            rig.model.FakeFileFound = true;  // as a found fake file leaves it
+        }
+    });
+    rig.prompts.answers = {Y::Yes, Y::Yes};
+    rig.control.OkClicked();
+    EXPECT_EQ(atHostsStep, (std::vector<bool>{false, false}));
 }
 
 TEST(ScanControl, AbortScanDuringAPassStopsIt) {

@@ -1,3 +1,4 @@
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,7 +18,19 @@ int main(int argc, char** argv) {
 #endif
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const int code = reflist::Run(args, std::cin, std::cout, std::cerr);
+    int code = 2;
+    try {
+        code = reflist::Run(args, std::cin, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        // Anything unforeseen still ends with one line and the read-error code, not an abort.
+        std::cout.flush();
+        std::cerr << "reflist: " << e.what() << "\n";
+        return 2;
+    }
     std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "reflist: cannot write standard output\n";
+        return 2;
+    }
     return code;
 }

@@ -1,0 +1,25 @@
+#include "pass/fake_system_files.h"
+
+#include "platform/files.h"
+
+namespace kestrine {
+
+namespace {
+constexpr const wchar_t* kBanner = L"********************************\r\n";
+}  // namespace
+
+void RemoveFakeSystemFile(const std::wstring& sysDir, const FakeSystemFileTarget& target, bool& fakeFileFound,
+                          ReportSink& report) {
+    // Without a System folder the name alone would point at the current drive's root.
+    if (sysDir.empty()) return;
+    const std::wstring path = sysDir + target.name;
+    if (!platform::FileExists(path)) return;
+    fakeFileFound = true;
+    platform::DeleteFilePath(path);
+    report.AppendReport(kBanner);
+    report.AppendReport(platform::PathIsGone(path) ? target.removedLine : target.errorLine);
+    report.AppendReport(L"\r\n");
+    report.AppendReport(kBanner);
+}
+
+}  // namespace kestrine

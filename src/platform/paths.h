@@ -1,0 +1,14 @@
+#pragma once
+// Paths as the system resolves and compares them.
+#include <string>
+#include <string_view>
+
+namespace kestrine::platform {
+
+// GetFullPathName: the path made absolute, "." and ".." resolved; empty when
+// the call fails.
+std::wstring FullPath(const std::wstring& path);
+// Ordinal comparison without regard to case, as the file system compares names.
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
+
+}  // namespace kestrine::platform

@@ -1,0 +1,259 @@
+// The pass's own cleaners against real files and keys of the prefix: the
+// fake shell files, the hosts files and the decoy page, the hijacker's fixed
+// keys and the browser pages. Each plants its targets under names of its own
+// (a scratch folder stands for the Windows and System folders, a test key for
+// the registry paths) and checks every line and what is left.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pass/browser_pages.h"
+#include "pass/fake_system_files.h"
+#include "pass/hijacker_keys.h"
+#include "pass/hosts_and_decoy_page.h"
+#include "platform/files.h"
+#include "registry_test_keys.h"
+#include "shell/settings.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using platform::RegistryRoot;
+using testing::HeldOpenFile;
+using testing::ScratchFolder;
+using testing::TestKey;
+
+struct RecordingReport final : ReportSink {
+    std::wstring text;
+    void AppendReport(std::wstring_view t) override { text.append(t); }
+};
+
+struct RecordingStatus final : StatusDisplay {
+    std::wstring scanned = L"(unset)";
+    std::wstring doing = L"(unset)";
+    void SetScannedLine(const std::wstring& l) override { scanned = l; }
+    void SetDoingLine(const std::wstring& l) override { doing = l; }
+    void SetProgress(int) override {}
+};
+
+const std::wstring kBanner = L"********************************\r\n";
+const std::wstring kSeparator = L"-----------------------------\r\n";
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+enum class Plant { Nothing, Removable, HiddenSystem, HeldOpen, Folder };
+
+TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
+    struct Case {
+        const FakeSystemFileTarget* target;
+        Plant plant;
+        bool found;
+        std::wstring report;
+        bool left;
+    };
+    const Case cases[] = {
+        {&kFakeExplorer, Plant::Nothing, false, L"", false},
+        {&kFakeExplorer, Plant::Folder, false, L"", false},
+        {&kFakeExplorer, Plant::Removable, true, kBanner + L"Removed sys\\explorer.exe (fake)\r\n" + kBanner, false},
+        {&kFakeExplorer, Plant::HiddenSystem, true, kBanner + L"Removed sys\\explorer.exe (fake)\r\n" + kBanner, false},
+        {&kFakeExplorer, Plant::HeldOpen, true, kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kBanner,
+         true},
+        {&kFakeSystem32Dll, Plant::Removable, true, kBanner + L"Removed Sys\\system32.dll (fake)\r\n" + kBanner, false},
+        {&kFakeSystem32Dll, Plant::HeldOpen, true, kBanner + L"Error Removing Sys\\system32.dll(fake)\r\n" + kBanner,
+         true},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder sysDir(L"fakefile");
+        const std::wstring path = sysDir.path() + c.target->name;
+        std::unique_ptr<HeldOpenFile> held;
+        if (c.plant == Plant::Folder) {
+            ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+        } else if (c.plant != Plant::Nothing) {
+            testing::WriteFileBytes(path, "MZ fake");
+            if (c.plant == Plant::HiddenSystem) {
+                ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+            }
+            if (c.plant == Plant::HeldOpen) {
+                held = std::make_unique<HeldOpenFile>(path);
+                ASSERT_TRUE(held->held());
+            }
+        }
+        RecordingReport report;
+        bool found = false;
+        RemoveFakeSystemFile(sysDir.path(), *c.target, found, report);
+        const std::string label = Narrow(c.target->name) + " plant " + std::to_string(static_cast<int>(c.plant));
+        EXPECT_EQ(found, c.found) << label;
+        EXPECT_EQ(report.text, c.report) << label;
+        if (c.plant != Plant::Folder) {
+            EXPECT_EQ(platform::FileExists(path), c.left) << label;
+        }
+    }
+}
+
+TEST(FakeSystemFiles, AnUnknownSystemFolderTouchesNothing) {
+    RecordingReport report;
+    bool found = false;
+    RemoveFakeSystemFile(L"", kFakeExplorer, found, report);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(report.text, L"");
+}
+
+// A scratch Windows folder with its hosts folder.
+struct WindowsFolder {
+    ScratchFolder folder{L"windir"};
+    std::wstring hosts = folder / L"SYSTEM32\\DRIVERS\\ETC\\hosts";
+    std::wstring oldHosts = folder / L"hosts";
+    std::wstring decoy = folder / L"secure.html";
+    WindowsFolder() {
+        for (const wchar_t* sub : {L"SYSTEM32", L"SYSTEM32\\DRIVERS", L"SYSTEM32\\DRIVERS\\ETC"})
+            ::CreateDirectoryW((folder / sub).c_str(), nullptr);
+    }
+};
+
+TEST(HostsAndDecoyPage, LinesTellWhatIsLeft) {
+    enum Hosts { NoHosts, BothHosts, OnlyOldHosts, HostsHeldOpen };
+    struct Case {
+        const char* label;
+        bool fakeFileFound;
+        Hosts hosts;
+        Plant decoy;
+        std::wstring report;
+    };
+    const std::wstring removedHosts = kSeparator + L"Removed! infected hosts file.\r\n";
+    const Case cases[] = {
+        {"no fake file, no decoy: nothing", false, BothHosts, Plant::Nothing, L""},
+        {"no fake file: the hosts files stay", false, BothHosts, Plant::Removable,
+         kSeparator + L"Removed! secure.html\r\n" + kSeparator},
+        {"fake file, no decoy", true, BothHosts, Plant::Nothing, removedHosts},
+        {"fake file, one hosts file", true, OnlyOldHosts, Plant::Nothing, removedHosts},
+        {"fake file, no hosts file at all", true, NoHosts, Plant::Nothing, removedHosts},
+        {"hosts file in use", true, HostsHeldOpen, Plant::Nothing,
+         kSeparator + L"Error Removing! infected hosts file.\r\n"},
+        {"fake file and a hidden decoy", true, BothHosts, Plant::HiddenSystem,
+         removedHosts + kSeparator + L"Removed! secure.html\r\n" + kSeparator},
+        {"decoy in use", true, BothHosts, Plant::HeldOpen,
+         removedHosts + kSeparator + L"Error Removing! secure.html\r\n" + kSeparator},
+    };
+    for (const Case& c : cases) {
+        WindowsFolder win;
+        std::vector<std::unique_ptr<HeldOpenFile>> held;
+        if (c.hosts == BothHosts || c.hosts == HostsHeldOpen) testing::WriteFileBytes(win.hosts, "127.0.0.1 x\r\n");
+        if (c.hosts != NoHosts) testing::WriteFileBytes(win.oldHosts, "127.0.0.1 y\r\n");
+        if (c.hosts == HostsHeldOpen) held.push_back(std::make_unique<HeldOpenFile>(win.hosts));
+        if (c.decoy != Plant::Nothing) {
+            testing::WriteFileBytes(win.decoy, "<html></html>");
+            if (c.decoy == Plant::HiddenSystem) {
+                ASSERT_TRUE(::SetFileAttributesW(win.decoy.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+            }
+            if (c.decoy == Plant::HeldOpen) held.push_back(std::make_unique<HeldOpenFile>(win.decoy));
+        }
+        RecordingReport report;
+        CleanHostsAndDecoyPage(win.folder.path(), c.fakeFileFound, report);
+        EXPECT_EQ(report.text, c.report) << c.label;
+        const bool plantedHosts = c.hosts == BothHosts || c.hosts == HostsHeldOpen;
+        EXPECT_EQ(platform::FileExists(win.hosts), plantedHosts && (!c.fakeFileFound || c.hosts == HostsHeldOpen))
+            << c.label;
+        EXPECT_EQ(platform::FileExists(win.oldHosts), c.hosts != NoHosts && !c.fakeFileFound) << c.label;
+        EXPECT_EQ(platform::FileExists(win.decoy), c.decoy == Plant::HeldOpen) << c.label;
+    }
+}
+
+// The five keys as the pass handles them, below a test key of its own.
+struct PlantedHijackerKeys {
+    TestKey base{RegistryRoot::LocalMachine, L"hijack"};
+    std::vector<std::wstring> parents;
+    std::vector<HijackerKey> keys;
+    PlantedHijackerKeys() {
+        for (const HijackerKey& key : kHijackerKeys) parents.push_back(base / key.parent);
+        for (size_t i = 0; i < parents.size(); ++i) {
+            keys.push_back(kHijackerKeys[i]);
+            keys.back().parent = parents[i].c_str();
+        }
+    }
+    std::wstring Path(size_t i) const { return parents[i] + L"\\" + keys[i].subkey; }
+};
+
+TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
+    PlantedHijackerKeys planted;
+    const RegistryRoot root = planted.base.root();
+    // Keys 1 and 2: no one may delete them until the grant. Key 2 also holds
+    // a subkey with an empty DACL, which no grant on key 2 reaches, so it survives.
+    const std::wstring readOnly = L"D:P(A;;KR;;;WD)";
+    for (size_t i : {0u, 1u}) {
+        testing::CreateKeyAt(root, planted.Path(i) + L"\\0000");
+        ASSERT_TRUE(testing::SetDaclText(root, planted.Path(i), readOnly));
+    }
+    testing::CreateKeyAt(root, planted.Path(1) + L"\\Enum");
+    ASSERT_TRUE(testing::SetDaclText(root, planted.Path(1) + L"\\Enum", L"D:P"));
+    const std::wstring key2Before = testing::DaclText(root, planted.Path(1));
+    // Key 3 resists deletion (an empty DACL makes SHDeleteKey fail); key 4 is
+    // an ordinary tree; key 5 is not there.
+    testing::CreateKeyAt(root, planted.Path(2));
+    ASSERT_TRUE(testing::SetDaclText(root, planted.Path(2), L"D:P"));
+    testing::CreateKeyAt(root, planted.Path(3) + L"\\below\\deeper");
+
+    RecordingReport report;
+    for (const HijackerKey& key : planted.keys) RemoveHijackerKey(root, key, report);
+
+    EXPECT_EQ(report.text,
+              L"Removed LEGACY___NS_Service_3 Key\r\n"
+              L"Error Removing __NS_Service_3 Key\r\n"
+              L"Error Removing Uninstall Key (HSA)\r\n"
+              L"Removed Uninstall Key (SE)\r\n");
+    EXPECT_FALSE(testing::KeyIsThere(root, planted.Path(0)));
+    EXPECT_TRUE(testing::KeyIsThere(root, planted.Path(1)));
+    EXPECT_EQ(testing::DaclText(root, planted.Path(1)), key2Before) << "the survivor is not left open to everyone";
+    EXPECT_TRUE(testing::KeyIsThere(root, planted.Path(2)));
+    EXPECT_FALSE(testing::KeyIsThere(root, planted.Path(3)));
+    EXPECT_FALSE(testing::KeyIsThere(root, planted.Path(4)));
+    EXPECT_TRUE(testing::KeyIsThere(root, planted.parents[2])) << "the Uninstall key itself stays";
+}
+
+TEST(BrowserPages, AllSixValuesAreWrittenAndAMissingKeyIsNotCreated) {
+    // The same path below both roots; HKLM's is planted only in the first round.
+    for (bool machineKey : {true, false}) {
+        TestKey user(RegistryRoot::CurrentUser, L"pages");
+        std::unique_ptr<TestKey> machine;
+        if (machineKey) machine = std::make_unique<TestKey>(RegistryRoot::LocalMachine, L"pages");
+        const std::wstring path = user.path();
+        const wchar_t old[] = L"http://hijacked.example/";
+        testing::PlantValue(RegistryRoot::CurrentUser, path, L"Start Page", REG_EXPAND_SZ, old, sizeof old);
+        RecordingReport report;
+        RecordingStatus status;
+
+        ResetBrowserPages(path, report, status);
+
+        EXPECT_EQ(report.text, L"Pages Reset... Done!");
+        EXPECT_EQ(status.doing, L"Done Scanning");
+        EXPECT_EQ(status.scanned, L"Files Scanned");
+        const std::wstring url = settings::ResetPageUrl;
+        const std::string expected(reinterpret_cast<const char*>(url.c_str()), (url.size() + 1) * sizeof(wchar_t));
+        struct Value {
+            RegistryRoot root;
+            const wchar_t* name;
+        };
+        const Value values[] = {{RegistryRoot::CurrentUser, L"Search Page"},
+                                {RegistryRoot::CurrentUser, L"Start Page"},
+                                {RegistryRoot::LocalMachine, L"Start Page"},
+                                {RegistryRoot::LocalMachine, L"Search Page"},
+                                {RegistryRoot::LocalMachine, L"Default_Page_URL"},
+                                {RegistryRoot::LocalMachine, L"Default_Search_URL"}};
+        for (const Value& v : values) {
+            const bool written = v.root == RegistryRoot::CurrentUser || machineKey;
+            const testing::StoredValue stored = testing::ReadValue(v.root, path, v.name);
+            EXPECT_EQ(stored.exists, written) << Narrow(v.name) << " machine key " << machineKey;
+            if (!written) continue;
+            EXPECT_EQ(stored.type, static_cast<DWORD>(REG_SZ)) << Narrow(v.name);
+            EXPECT_EQ(stored.bytes, expected) << Narrow(v.name);
+        }
+        EXPECT_EQ(testing::KeyIsThere(RegistryRoot::LocalMachine, path), machineKey);
+    }
+}
+
+}  // namespace
+}  // namespace kestrine

@@ -1,0 +1,156 @@
+// Emptying the temporary folder, on a planted tree in a scratch folder of its
+// own (never the prefix's real temporary folder: other tests keep their files
+// there), and the refusal of folders that are not temporary.
+#include "pass/temp_folder_clean.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using testing::HeldOpenFile;
+using testing::ScratchFolder;
+
+struct RecordingReport final : ReportSink {
+    std::wstring text;
+    void AppendReport(std::wstring_view t) override { text.append(t); }
+};
+
+void PlantFile(const std::wstring& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+    testing::WriteFileBytes(path, "temp");
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes));
+}
+
+void PlantFolder(const std::wstring& path) { ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr)); }
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(TempFolderClean, EmptiesTheTreePastWhatIsInUseAndNeverEntersALink) {
+    ScratchFolder outside(L"outside");
+    ScratchFolder temp(L"tempclean");
+    // What links point to: a folder with a canary, and an empty folder (on
+    // Wine, RemoveDirectory through a link would remove that one).
+    PlantFolder(outside / L"full");
+    PlantFile(outside / L"full\\canary.txt");
+    PlantFolder(outside / L"empty");
+
+    PlantFile(temp / L"plain.tmp");
+    PlantFile(temp / L"readonly.tmp", FILE_ATTRIBUTE_READONLY);
+    PlantFile(temp / L"hidden.tmp", FILE_ATTRIBUTE_HIDDEN);
+    PlantFile(temp / L"system.tmp", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+    PlantFolder(temp / L"a");
+    PlantFolder(temp / L"a\\b");
+    PlantFolder(temp / L"a\\b\\c");
+    PlantFile(temp / L"a\\b\\c\\deep.tmp", FILE_ATTRIBUTE_READONLY);
+    PlantFolder(temp / L"a\\hidden folder");
+    ASSERT_TRUE(::SetFileAttributesW((temp / L"a\\hidden folder").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // A busy folder early in the walk, with removable things beside the file in use.
+    PlantFolder(temp / L"0busy");
+    PlantFile(temp / L"0busy\\in use.tmp");
+    PlantFile(temp / L"0busy\\free.tmp");
+    PlantFolder(temp / L"0busy\\inner");
+    PlantFile(temp / L"0busy\\inner\\x.tmp");
+    HeldOpenFile inUse(temp / L"0busy\\in use.tmp");
+    ASSERT_TRUE(inUse.held());
+    PlantFolder(temp / L"zlater");
+    PlantFile(temp / L"zlater\\after.tmp");
+    ASSERT_TRUE(testing::PlantFolderLink(outside / L"full", temp / L"link to full"));
+    ASSERT_TRUE(testing::PlantFolderLink(outside / L"empty", temp / L"a\\link to empty"));
+
+    FindFilesInSubdirectory(temp.path() + L"\\");
+
+    EXPECT_TRUE(platform::FolderExists(temp.path())) << "the folder given stays";
+    EXPECT_TRUE(platform::FileExists(temp / L"0busy\\in use.tmp"));
+    EXPECT_TRUE(platform::FolderExists(temp / L"0busy"));
+    for (const wchar_t* gone : {L"plain.tmp", L"readonly.tmp", L"hidden.tmp", L"system.tmp", L"a\\b",
+                                L"0busy\\free.tmp", L"0busy\\inner", L"zlater"})
+        EXPECT_FALSE(Exists(temp / gone)) << std::string(gone, gone + wcslen(gone));
+    // Nothing behind a link is touched.
+    EXPECT_TRUE(platform::FileExists(outside / L"full\\canary.txt"));
+    EXPECT_TRUE(platform::FolderExists(outside / L"empty"));
+    // Wine cannot remove a Unix link through its own calls, so there the
+    // links stay, and with them the folder "a" that holds one.
+    for (const wchar_t* link : {L"link to full", L"a\\link to empty"}) {
+        const auto attributes = platform::FileAttributes(temp / link);
+        if (attributes) {
+            EXPECT_TRUE(*attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        }
+    }
+    EXPECT_TRUE(testing::RemoveFolderLink(temp / L"link to full"));
+    EXPECT_TRUE(testing::RemoveFolderLink(temp / L"a\\link to empty"));
+}
+
+TEST(TempFolderClean, AFolderThatIsNotThereIsLeftAlone) {
+    ScratchFolder scratch(L"tempmissing");
+    FindFilesInSubdirectory(scratch / L"missing\\");
+    FindFilesInSubdirectory(L"");
+    EXPECT_FALSE(Exists(scratch / L"missing"));
+}
+
+TEST(TempFolderClean, OnlyATemporaryFolderMayBeEmptied) {
+    const std::vector<std::wstring> system = {L"C:\\windows", L"C:\\windows\\system32", L"C:\\users\\me"};
+    struct Case {
+        const wchar_t* folder;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {L"C:\\users\\me\\Temp\\", true},
+        {L"C:\\windows\\Temp\\", true},      // inside the Windows folder, holding none of them
+        {L"C:\\win\\", true},                // a name that starts like one is another folder
+        {L"C:\\windows system\\", true},
+        {L"\\\\server\\share\\temp\\", true},
+        {L"", true},                         // names no folder: there is nothing to empty
+        {L"C:\\", false},
+        {L"D:\\", false},
+        {L"\\\\server\\share\\", false},
+        {L"C:\\Windows\\", false},
+        {L"c:\\WINDOWS", false},
+        {L"C:\\windows\\System32\\", false},
+        {L"C:\\windows\\system32\\..\\", false},
+        {L"C:\\Users\\Me\\", false},
+        {L"C:\\users\\", false},             // holds the profile
+        {L"C:\\users\\me\\Temp\\..\\..\\", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsTemporaryFolder(c.folder, system), c.temporary)
+            << std::string(c.folder, c.folder + wcslen(c.folder));
+    }
+    // The profile the pass keeps is the one the system reports.
+    wchar_t environment[MAX_PATH] = {};
+    ASSERT_GT(::GetEnvironmentVariableW(L"USERPROFILE", environment, MAX_PATH), 0u);
+    EXPECT_EQ(platform::UserProfileFolder(), environment);
+    EXPECT_TRUE(platform::FolderExists(platform::UserProfileFolder()));
+}
+
+TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
+    ScratchFolder temp(L"tempstep");
+    PlantFile(temp / L"old.tmp");
+    ScanState state;
+    state.TempDir = temp.path() + L"\\";
+    state.WinDir = platform::WindowsFolder();
+    state.SysDir = platform::SystemFolder();
+    RecordingReport cleaned;
+    CleanTempFolder(state, cleaned);
+    EXPECT_EQ(cleaned.text, L"Attempted Clean Of Temp folder.\r\n");
+    EXPECT_FALSE(Exists(temp / L"old.tmp"));
+
+    // The same folder taken for the Windows folder's parent: refused, nothing removed.
+    PlantFile(temp / L"kept.tmp");
+    state.WinDir = temp / L"windows";
+    RecordingReport refused;
+    CleanTempFolder(state, refused);
+    EXPECT_EQ(refused.text, L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
+    EXPECT_TRUE(Exists(temp / L"kept.tmp"));
+}
+
+}  // namespace
+}  // namespace kestrine
