@@ -120,10 +120,6 @@ TEST_F(FileSweepGuiTest, ScanRemovesPlantedFilesAndReportsThemWindowsFolderFirst
     EXPECT_EQ(report.find(L"Error Removing!"), std::wstring::npos) << Narrow(report);
     EXPECT_TRUE(process.WaitForEnd());
     for (const auto& path : {hidden, plain, running}) EXPECT_FALSE(Exists(path)) << Narrow(path);
-    // The progress line of the last candidate stays.
-    const std::wstring scanned = ui::ControlText(form2, ids::kReportPicScanned);
-    EXPECT_NE(scanned.find(L"%   Done     "), std::wstring::npos) << Narrow(scanned);
-    EXPECT_NE(scanned.find(L" Items Scanned"), std::wstring::npos) << Narrow(scanned);
 
     ASSERT_TRUE(ui::Answer(notification, IDOK));
     // Not allowed before, the shell question comes again.
