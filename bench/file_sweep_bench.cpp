@@ -289,8 +289,12 @@ int SweepFigures(const Data& data) {
     // No extra length matches: the maximal list against a 2-entry list.
     const Lists noMatch = MaximalList(data, false);
     const Lists tiny{{"1000000001"}, {"0123456789ABCDEF0123456789ABCDEF"}};
-    const double maximalMs = Best(7, [&] { return Sweep(data.sweep(), data.empty(), noMatch).ms; });
-    const double tinyMs = Best(7, [&] { return Sweep(data.sweep(), data.empty(), tiny).ms; });
+    // Taken in turns, so that a busy moment of the machine weighs on both alike.
+    double maximalMs = 1e99, tinyMs = 1e99;
+    for (int k = 0; k < 9; ++k) {
+        maximalMs = std::min(maximalMs, Sweep(data.sweep(), data.empty(), noMatch).ms);
+        tinyMs = std::min(tinyMs, Sweep(data.sweep(), data.empty(), tiny).ms);
+    }
     std::printf("no_match_maximal_ms=%.2f\nno_match_two_entries_ms=%.2f\n", maximalMs, tinyMs);
     ::DestroyWindow(window);
     return 0;
