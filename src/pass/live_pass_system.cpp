@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "reflist/file_sweep.h"
 #include "reflist/process_control.h"
 #include "reflist/startup_values.h"
 #include "services/fake_services.h"
@@ -46,7 +47,7 @@ void LivePassSystem::RemoveRandomKeyEntries() { kestrine::RemoveRandomKeyEntries
 
 void LivePassSystem::RemoveServiceKeys() { kestrine::RemoveServiceKeys(context_.state, context_.report); }
 
-void LivePassSystem::SweepFiles() {}
+void LivePassSystem::SweepFiles() { kestrine::SweepFiles(context_, [this] { LetEventsRun(); }); }
 
 void LivePassSystem::RemoveFakeSystemFile(FakeSystemFile file) {
     const FakeSystemFileTarget& target = file == FakeSystemFile::Explorer ? kFakeExplorer : kFakeSystem32Dll;

@@ -15,6 +15,9 @@ bool FolderExists(const std::wstring& path);
 // The fresh check after a deletion: true only when nothing is found at the
 // path. A path that is there but cannot be looked at is not gone.
 bool PathIsGone(const std::wstring& path);
+// The length in bytes of the file at the path, or nothing when no file (a
+// folder does not count) is there or its attributes cannot be read.
+std::optional<std::uint64_t> FileLength(const std::wstring& path);
 
 struct FileBytes {
     Win32Result result;

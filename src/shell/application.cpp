@@ -43,6 +43,7 @@ int Application::Run() {
     // The lists live in the report form, so loading them creates it (hidden).
     ReportForm();
     LoadReferenceList(reportModel_.List2, reportModel_.List1, state_.ReferenceVersion);
+    RebuildReferenceLookup(reportModel_);
     startForm_ = std::make_unique<Form1>(Form1::Actions{[this] { StartClicked(); }, [this] { UpdateClicked(); },
                                                         [this] { ExitClicked(); }});
     startForm_->Show();

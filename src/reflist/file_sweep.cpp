@@ -1,0 +1,72 @@
+#include "reflist/file_sweep.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+#include "reflist/candidate_files.h"
+#include "reflist/file_fingerprint.h"
+#include "reflist/matched_file_removal.h"
+#include "reflist/reference_lookup.h"
+#include "reflist/sweep_rules.h"
+
+namespace kestrine {
+namespace {
+
+// Every pair of a size entry equal to the file's length and a digest entry
+// equal to its digest is one removal and one report line, for as long as the
+// file survives with the same length and digest.
+void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprints, const std::wstring& path,
+                      const std::function<void()>& letEventsRun) {
+    const ReferenceLookup& lookup = context.model.Lookup;
+    if (!lookup.HasDigests()) return;
+    const auto length = platform::FileLength(path);
+    if (!length) return;  // gone, or a folder
+    const std::size_t sizeEntries = lookup.SizeEntriesFor(*length);
+    if (sizeEntries == 0) return;
+    const std::string digest = fingerprints.FileMD5(path, letEventsRun);
+    const std::size_t digestEntries = lookup.DigestEntriesFor(digest);
+    if (digestEntries == 0) return;
+
+    const PathParts parts = SplitAtLastBackslash(path);
+    const std::size_t pairs = sizeEntries * digestEntries;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        if (pair > 0) {
+            // The survivor is looked at afresh, as for the first match.
+            if (platform::FileLength(path) != length) return;
+            if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) return;
+        }
+        RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name);
+        const bool gone = platform::PathIsGone(path);
+        context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
+        letEventsRun();
+        if (gone) return;
+    }
+}
+
+}  // namespace
+
+void SweepFiles(const PassContext& context, const std::function<void()>& letEventsRun) {
+    CollectCandidateFiles(context.state.WinDir, context.state, context.aboutModel, letEventsRun);
+    CollectCandidateFiles(context.state.SysDir, context.state, context.aboutModel, letEventsRun);
+
+    FileFingerprinter fingerprints;
+    const auto& candidates = context.aboutModel.List1;
+    const auto count = static_cast<std::int64_t>(candidates.size());
+    for (std::int64_t i = 0; i < count && i < static_cast<std::int64_t>(candidates.size()); ++i) {
+        if (context.state.AbortRequested) {
+            context.report.AppendReport(L"Scan Aborted\r\n");
+            context.status.SetDoingLine(L"Abort called by User.");
+            return;
+        }
+        const std::int32_t percent = SweepPercent(i, count);
+        const std::wstring path = candidates[static_cast<std::size_t>(i)];  // a copy: events run below
+        context.status.SetProgress(percent);
+        context.status.SetDoingLine(path);
+        context.status.SetScannedLine(SweepProgressLine(percent, i, count));
+        ExamineCandidate(context, fingerprints, path, letEventsRun);
+        letEventsRun();
+    }
+}
+
+}  // namespace kestrine

@@ -1,0 +1,279 @@
+// The file sweep against real folders and files of the prefix: which entries
+// are collected, which candidates match the prepared lists, what the report
+// and the status displays show, and aborts.
+#include "reflist/file_sweep.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "reflist/candidate_files.h"
+#include "reflist/file_fingerprint.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using testing::ScratchFolder;
+
+class RecordedReport final : public ReportSink {
+public:
+    std::wstring text;
+    void AppendReport(std::wstring_view t) override { text.append(t); }
+};
+
+class RecordedStatus final : public StatusDisplay {
+public:
+    std::vector<std::wstring> scanned, doing;
+    std::vector<int> progress;
+    std::function<void(const std::wstring&)> onDoing;
+    void SetScannedLine(const std::wstring& line) override { scanned.push_back(line); }
+    void SetDoingLine(const std::wstring& line) override {
+        doing.push_back(line);
+        if (onDoing) onDoing(line);
+    }
+    void SetProgress(int percent) override { progress.push_back(percent); }
+};
+
+// A Windows folder and a System folder of its own, and everything the sweep is given.
+struct SweepRig {
+    ScratchFolder scratch{L"sweep"};
+    ScanState state;
+    RecordedReport report;
+    RecordedStatus status;
+    ReportFormModel model;
+    AboutFormModel about;
+    std::function<void()> letEventsRun = [] {};
+
+    SweepRig() {
+        state.WinDir = scratch / L"windows";
+        state.SysDir = scratch / L"windows\\system32";  // no regsvr32.exe there: nothing is unregistered
+        ::CreateDirectoryW(state.WinDir.c_str(), nullptr);
+        ::CreateDirectoryW(state.SysDir.c_str(), nullptr);
+    }
+    std::wstring Win(const std::wstring& name) const { return state.WinDir + L"\\" + name; }
+    std::wstring Sys(const std::wstring& name) const { return state.SysDir + L"\\" + name; }
+    void Lists(std::vector<std::string> sizes, std::vector<std::string> digests) {
+        model.List2 = std::move(sizes);
+        model.List1 = std::move(digests);
+        RebuildReferenceLookup(model);
+    }
+    void Sweep() { SweepFiles(PassContext{state, report, status, model, about}, letEventsRun); }
+};
+
+std::set<std::wstring> AsSet(const std::vector<std::wstring>& v) { return {v.begin(), v.end()}; }
+
+TEST(CollectCandidateFiles, KeepsWatchedEndingsExactlyAndSkipsProtectedNames) {
+    SweepRig rig;
+    struct Case { std::wstring name; bool folder; bool collected; };
+    const Case cases[] = {
+        {L"evil.exe", false, true},     {L"evil.dat", false, true},     {L"evil.dll", false, true},
+        {L"evil.bak", false, true},     {L"evil.$$$", false, true},     {L"page.shtml", false, true},
+        {L"EVIL2.EXE", false, false},   {L"page.htm", false, false},    {L"notes.txt", false, false},
+        {L"Explorer.exe", false, false}, {L"SVCHOST.exe", false, false}, {L"perflib_perfdata_2c0.DAT", false, false},
+        {L"tools.exe", true, true},     // a folder named like a program
+        {L"sub", true, false},
+    };
+    std::set<std::wstring> expected;
+    for (const auto& c : cases) {
+        const std::wstring path = rig.Sys(c.name);
+        if (c.folder) ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+        else testing::WriteFileBytes(path, "x");
+        if (c.collected) expected.insert(path);
+    }
+    testing::WriteFileBytes(rig.Sys(L"sub\\inner.exe"), "x");  // sub-folders are not entered
+
+    CollectCandidateFiles(rig.state.SysDir, rig.state, rig.about, [] {});
+    EXPECT_EQ(AsSet(rig.about.List1), expected);
+    EXPECT_EQ(rig.about.List1.size(), expected.size());
+
+    // A folder path that already ends in a backslash gives the same paths.
+    rig.about.List1.clear();
+    CollectCandidateFiles(rig.state.SysDir + L"\\", rig.state, rig.about, [] {});
+    EXPECT_EQ(AsSet(rig.about.List1), expected);
+    // A folder that cannot be listed adds nothing and says nothing.
+    rig.about.List1.clear();
+    CollectCandidateFiles(rig.state.SysDir + L"\\missing", rig.state, rig.about, [] {});
+    EXPECT_TRUE(rig.about.List1.empty());
+}
+
+TEST(SweepFiles, ShowsTheProgressOfEveryCandidateWindowsFolderFirst) {
+    SweepRig rig;
+    for (int i = 0; i < 5; ++i) testing::WriteFileBytes(rig.Win(L"w" + std::to_wstring(i) + L".dll"), "x");
+    for (int i = 0; i < 3; ++i) testing::WriteFileBytes(rig.Sys(L"s" + std::to_wstring(i) + L".exe"), "x");
+    rig.Lists({"1"}, {"00000000000000000000000000000000"});  // lengths match, digests do not
+    rig.Sweep();
+
+    ASSERT_EQ(rig.about.List1.size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(rig.about.List1[i].find(i < 5 ? rig.Win(L"w") : rig.Sys(L"s")), 0u) << i;
+    EXPECT_EQ(rig.status.doing, rig.about.List1);
+    EXPECT_EQ(rig.status.progress, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88}));
+    ASSERT_EQ(rig.status.scanned.size(), 8u);
+    EXPECT_EQ(rig.status.scanned[0], L"0%   Done     0\\8 Items Scanned");
+    EXPECT_EQ(rig.status.scanned[3], L"38%   Done     3\\8 Items Scanned");
+    EXPECT_EQ(rig.status.scanned[7], L"88%   Done     7\\8 Items Scanned");
+    EXPECT_EQ(rig.report.text, L"");
+}
+
+TEST(SweepFiles, EmptyFoldersShowAndWriteNothing) {
+    SweepRig rig;
+    rig.Lists({"1"}, {"0"});
+    rig.Sweep();
+    EXPECT_TRUE(rig.about.List1.empty());
+    EXPECT_TRUE(rig.status.doing.empty());
+    EXPECT_TRUE(rig.status.scanned.empty());
+    EXPECT_TRUE(rig.status.progress.empty());
+    EXPECT_EQ(rig.report.text, L"");
+}
+
+// Holds a file open as a user of it would: reading shared, deleting refused.
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, DWORD share)
+        : handle_(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(SweepFiles, RemovesWhatMatchesByLengthAndDigest) {
+    enum class Hold { None, ReadShared, NothingShared };
+    const std::string content = "MZ a hijacker's library";
+    const std::string length = std::to_string(content.size());
+    const std::string digest = HashBytes(content);
+    std::string small = digest;
+    std::transform(small.begin(), small.end(), small.begin(), [](char c) { return static_cast<char>(::tolower(c)); });
+    ASSERT_EQ(digest.size(), 32u);
+    const std::string other = "0123456789ABCDEF0123456789ABCDEF";
+    const std::string longer = std::to_string(content.size() + 1);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> sizes, digests;
+        Hold hold;
+        int removedLines, errorLines;
+    };
+    const Case cases[] = {
+        {"length only", {length}, {other}, Hold::None, 0, 0},
+        {"digest only", {longer}, {digest}, Hold::None, 0, 0},
+        {"both", {longer, length}, {other, digest}, Hold::None, 1, 0},
+        {"both, in small letters and blanks", {" " + length + " "}, {small}, Hold::None, 1, 0},
+        {"duplicate entries, removed at the first pair", {length, length}, {digest, small}, Hold::None, 1, 0},
+        {"size entries that are no numbers", {length + ".0", "+" + length, "0x17", length + "x", ""}, {digest},
+         Hold::None, 0, 0},
+        {"unreadable file and an empty digest entry", {length}, {"", digest}, Hold::NothingShared, 0, 0},
+        {"duplicate entries, the file resists", {length, " " + length}, {digest, small}, Hold::ReadShared, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SweepRig rig;
+        const std::wstring path = rig.Win(testing::UniqueName(L"matched.dll"));
+        testing::WriteFileBytes(path, content);
+        ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        rig.Lists(c.sizes, c.digests);
+        {
+            std::optional<HeldFile> held;
+            if (c.hold != Hold::None) {
+                held.emplace(path, c.hold == Hold::ReadShared ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0);
+                ASSERT_TRUE(held->held());
+            }
+            rig.Sweep();
+        }
+        std::wstring expected;
+        for (int i = 0; i < c.removedLines; ++i) expected += L"Removed! : " + path + L"\r\n";
+        for (int i = 0; i < c.errorLines; ++i) expected += L"Error Removing! : " + path + L"\r\n";
+        EXPECT_EQ(rig.report.text, expected);
+        EXPECT_EQ(platform::FileExists(path), c.removedLines == 0);
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST(SweepFiles, ComparesLengthsBeyondFourGiB) {
+    SweepRig rig;
+    const std::wstring path = rig.Win(L"sparse.dat");
+    const unsigned long long length = (1ull << 32) + 10;
+    {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD ignored = 0;
+        ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(length);
+        const bool sized = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+        ::CloseHandle(file);
+        if (!sized) GTEST_SKIP() << "the prefix's disk takes no 4 GiB file";
+    }
+    // md5sum of 2^32 + 10 zero bytes.
+    const std::string digest = "e68d57132d090de31c1a87a5b9573b01";
+    // Its length cut to 32 bits is 10: that entry must not reach the file.
+    rig.Lists({"10"}, {digest});
+    rig.Sweep();
+    EXPECT_EQ(rig.report.text, L"");
+    ASSERT_TRUE(platform::FileExists(path));
+
+    rig.about.List1.clear();
+    rig.Lists({std::to_string(length)}, {digest});
+    rig.Sweep();
+    EXPECT_EQ(rig.report.text, L"Removed! : " + path + L"\r\n");
+    EXPECT_FALSE(platform::FileExists(path));
+}
+
+TEST(SweepFiles, AbortDuringACandidateFinishesItThenStops) {
+    SweepRig rig;
+    const std::string content = "MZ matched";
+    for (const wchar_t* name : {L"a.dll", L"b.dll", L"c.dll", L"d.dll"}) testing::WriteFileBytes(rig.Win(name), content);
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    std::wstring aborted;
+    rig.status.onDoing = [&](const std::wstring& line) {
+        if (rig.status.doing.size() == 2) {  // the click arrives while the second candidate is compared
+            aborted = line;
+            rig.state.AbortRequested = true;
+        }
+    };
+    rig.Sweep();
+
+    ASSERT_EQ(rig.about.List1.size(), 4u);
+    EXPECT_EQ(rig.report.text, L"Removed! : " + rig.about.List1[0] + L"\r\nRemoved! : " + rig.about.List1[1] +
+                                   L"\r\nScan Aborted\r\n");
+    EXPECT_EQ(aborted, rig.about.List1[1]);
+    EXPECT_EQ(rig.status.doing.back(), L"Abort called by User.");
+    EXPECT_EQ(rig.status.scanned.size(), 2u);
+    EXPECT_TRUE(platform::FileExists(rig.about.List1[2]));
+    EXPECT_TRUE(platform::FileExists(rig.about.List1[3]));
+}
+
+TEST(SweepFiles, AbortDuringTheListingStopsItAndExaminesNothing) {
+    SweepRig rig;
+    const std::string content = "MZ matched";
+    for (int i = 0; i < 6; ++i) testing::WriteFileBytes(rig.Win(L"f" + std::to_wstring(i) + L".exe"), content);
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    int entries = 0;
+    rig.letEventsRun = [&] {
+        if (++entries == 4) rig.state.AbortRequested = true;
+    };
+    rig.Sweep();
+
+    EXPECT_GE(rig.about.List1.size(), 1u);
+    EXPECT_LT(rig.about.List1.size(), 6u);
+    EXPECT_EQ(rig.report.text, L"Scan Aborted\r\n");
+    EXPECT_EQ(rig.status.doing, std::vector<std::wstring>{L"Abort called by User."});
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(platform::FileExists(rig.Win(L"f" + std::to_wstring(i) + L".exe")));
+}
+
+}  // namespace
+}  // namespace kestrine
