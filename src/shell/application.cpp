@@ -42,12 +42,17 @@ int Application::Run() {
                           platform::MessageIcon::None);
     // The lists live in the report form, so loading them creates it (hidden).
     ReportForm();
-    LoadReferenceList(reportModel_.List2, reportModel_.List1, state_.ReferenceVersion);
-    RebuildReferenceLookup(reportModel_);
+    LoadList();
     startForm_ = std::make_unique<Form1>(Form1::Actions{[this] { StartClicked(); }, [this] { UpdateClicked(); },
                                                         [this] { ExitClicked(); }});
     startForm_->Show();
     return platform::RunMessageLoop();
+}
+
+void Application::LoadList() {
+    LoadReferenceList(reportModel_.List2, reportModel_.List1, state_.ReferenceVersion);
+    // The sweep matches against the prepared lookup only, so it follows every load.
+    RebuildReferenceLookup(reportModel_);
 }
 
 Form2& Application::ReportForm() {
@@ -90,7 +95,7 @@ void Application::UpdateClicked() {
         updater_ = std::make_unique<Updater>(UpdaterParts{
             state_, *updateForm_, *updatePrompts_, updateBaseUrl_, ReferenceListPath(),
             // The one place a downloaded list is taken into the program.
-            [this] { LoadReferenceList(reportModel_.List2, reportModel_.List1, state_.ReferenceVersion); }});
+            [this] { LoadList(); }});
     }
     updateForm_->Show();
 }

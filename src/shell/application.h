@@ -49,6 +49,8 @@ private:
     void ExitClicked();
     void AboutFormClosed();
     Form2& ReportForm();  // created, with its scan control, on first use
+    // Loads reflist.dll beside the program into the report form's lists (at start-up and after a download).
+    void LoadList();
 
     ScanState state_;
     ReportFormModel reportModel_;
