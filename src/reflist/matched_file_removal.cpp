@@ -22,8 +22,11 @@ bool ContainsExeIgnoringCase(const std::wstring& name) {
 void UnregisterEndAndDelete(const ScanState& state, void* owner, const std::wstring& path, const std::wstring& name) {
     for (int i = 0; i < kUnregistrations; ++i) UnregisterServer(state, owner, path);
     for (int i = 0; i < kKillAndDeleteRounds; ++i) {
-        KillProcess(name);
+        const bool ended = KillProcess(name);
         platform::DeleteFilePath(path);
+        // With no process of the name left and the file gone, every further
+        // round would do nothing; each costs a process snapshot.
+        if (!ended && platform::PathIsGone(path)) break;
     }
 }
 

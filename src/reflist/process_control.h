@@ -11,7 +11,7 @@ std::uint32_t FindProcessId(const std::wstring& name);
 
 // Ends the process FindProcessId finds for the name, with exit code 0; only
 // that one process per call. Does nothing when there is none, and never ends
-// the calling program itself.
-void KillProcess(const std::wstring& name);
+// the calling program itself. False when there was no process to end.
+bool KillProcess(const std::wstring& name);
 
 }  // namespace kestrine

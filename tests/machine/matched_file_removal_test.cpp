@@ -77,6 +77,25 @@ TEST(RemoveMatchedFile, EndsTheProcessOfTheSameNameThatHoldsTheFile) {
     WaitForRegsvr32ToEnd();
 }
 
+TEST(RemoveMatchedFile, EndsEveryProcessOfTheNameNotOnlyTheFirst) {
+    ScratchFolder scratch(L"many");
+    ScratchFolder elsewhere(L"elsewhere");
+    const std::wstring name = UniqueName(L"Twice.exe");
+    // The oldest is ended first: once the holder is gone the file can go,
+    // while two more of the same name still run from another folder.
+    StartedProcess holder(scratch / name, scratch / name);
+    StartedProcess first(elsewhere / name);
+    StartedProcess second(elsewhere / name);
+
+    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+
+    EXPECT_TRUE(first.WaitForEnd());
+    EXPECT_TRUE(second.WaitForEnd());
+    EXPECT_TRUE(holder.WaitForEnd());
+    EXPECT_FALSE(platform::FileExists(scratch / name));
+    WaitForRegsvr32ToEnd();
+}
+
 struct StartupKey {
     RegistryRoot root;
     const wchar_t* path;
