@@ -13,6 +13,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ::InitCommonControlsEx(&controls);
 
     kestrine::SystemNamedStreams streams;
-    kestrine::Application application(streams, kestrine::settings::UpdateBaseUrl);
+    kestrine::Application application(streams, kestrine::settings::UpdateBaseUrl,
+                                      kestrine::settings::ListPublicKey);
     return application.Run();
 }

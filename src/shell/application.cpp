@@ -32,8 +32,8 @@ constexpr const wchar_t* kInstructionText =
     L"for any damage caused by misuse of this program. It is recommended that you update before every use.";
 }  // namespace
 
-Application::Application(NamedStreamSystem& streams, std::string updateBaseUrl)
-    : updateBaseUrl_(std::move(updateBaseUrl)), streams_(streams) {}
+Application::Application(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey)
+    : updateBaseUrl_(std::move(updateBaseUrl)), listPublicKey_(std::move(listPublicKey)), streams_(streams) {}
 Application::~Application() = default;
 
 int Application::Run() {
@@ -93,7 +93,7 @@ void Application::UpdateClicked() {
         Form4* form = updateForm_.get();
         updatePrompts_ = std::make_unique<MessagePrompter>([form] { return form->Handle(); });
         updater_ = std::make_unique<Updater>(UpdaterParts{
-            state_, *updateForm_, *updatePrompts_, updateBaseUrl_, ReferenceListPath(),
+            state_, *updateForm_, *updatePrompts_, updateBaseUrl_, listPublicKey_, ReferenceListPath(),
             // The one place a downloaded list is taken into the program.
             [this] { LoadList(); }});
     }

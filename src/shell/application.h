@@ -27,8 +27,9 @@ class SystemFolderLister;
 class Application final : public ScanForms {
 public:
     // streams: the machine's named streams (a fixture in the stream test build);
-    // updateBaseUrl: the update server the update form asks.
-    Application(NamedStreamSystem& streams, std::string updateBaseUrl);
+    // updateBaseUrl: the update server the update form asks; listPublicKey:
+    // the key a downloaded list must be signed with.
+    Application(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey);
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<Form2> reportForm_;
     std::unique_ptr<Form3> aboutForm_;
     std::string updateBaseUrl_;
+    std::string listPublicKey_;
     std::unique_ptr<Form4> updateForm_;
     std::unique_ptr<MessagePrompter> updatePrompts_;
     std::unique_ptr<Updater> updater_;

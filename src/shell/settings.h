@@ -24,11 +24,14 @@ constexpr const char* UpdateBaseUrl = "https://update.kestrine.example";
 #endif
 
 // The key a downloaded reference list must be signed with: the base64 of the
-// maker's public P-256 point, X then Y, as "reflist keygen" writes it.
+// maker's public P-256 point, X then Y, as "reflist keygen" writes it. A
+// build may name another (KESTRINE_LIST_PUBLIC_KEY); like the update server,
+// only the entry point reads it, and the loopback test build gives it a key
+// made for the tests, so it has internal linkage too.
 #ifdef KESTRINE_LIST_PUBLIC_KEY
-inline constexpr const char* ListPublicKey = KESTRINE_LIST_PUBLIC_KEY;
+constexpr const char* ListPublicKey = KESTRINE_LIST_PUBLIC_KEY;
 #else
-inline constexpr const char* ListPublicKey = "mM/NubpmcozIhYzhhyOa4QTkBkyqB7Zqi2Ev7ZuZUlyog+qUSZevRqflVKqQV9Pdgotny036eLogtWE4iU/y0A==";
+constexpr const char* ListPublicKey = "mM/NubpmcozIhYzhhyOa4QTkBkyqB7Zqi2Ev7ZuZUlyog+qUSZevRqflVKqQV9Pdgotny036eLogtWE4iU/y0A==";
 #endif
 
 inline constexpr const wchar_t* ApplicationTitle = L"Kestrine";

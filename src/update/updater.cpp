@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "reflist/list_signature.h"
 #include "reflist/reference_list.h"
 #include "update/downloaded_list.h"
 
@@ -16,6 +17,9 @@ namespace {
 constexpr const char* kUserAgent = "Kestrine Update";
 constexpr const char* kVersionPath = "/kestrine_update.txt";
 constexpr const char* kListPath = "/reflist.dll";
+constexpr const char* kSignaturePath = "/reflist.dll.sig";
+// A signature file is one line of 88 characters; anything much larger is not one.
+constexpr std::uint64_t kMaxSignatureBytes = 4096;
 constexpr std::size_t kVersionReadBytes = 1024;
 constexpr std::size_t kChunkBytes = 10240;
 constexpr std::uint32_t kHttpOk = 200;
@@ -29,6 +33,8 @@ const Prompt kAlreadyCurrent{L"You have the latest version of the reference list
 const Prompt kDownloadFailed{L"Unable to download update.", L"Kestrine", PromptButtons::Ok, PromptIcon::Critical};
 
 constexpr const wchar_t* kDamaged = L"The downloaded reference list is damaged. The current list was kept.";
+constexpr const wchar_t* kNotSigned =
+    L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.";
 constexpr const wchar_t* kNotSaved = L"The new reference list could not be saved. The current list was kept.";
 
 bool OnlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -90,21 +96,29 @@ void Updater::CheckForUpdate() {
     }
 }
 
-Updater::Fetched Updater::ReadList(const platform::InternetHandle& address, std::string& body) {
+Updater::Fetched Updater::ReadWhole(const platform::InternetHandle& address, std::uint64_t maxBytes,
+                                    std::string& body) {
     if (!Answered(address)) return Fetched::Failed;
     const std::optional<std::uint64_t> announced = platform::HttpContentLength(address);
-    if (announced && *announced > kMaxDownloadedListBytes) return Fetched::TooLarge;
+    if (announced && *announced > maxBytes) return Fetched::TooLarge;
     std::vector<char> buffer(kChunkBytes);
     for (;;) {
         const platform::InternetRead read = platform::ReadInternet(address, buffer.data(), buffer.size());
         if (!read.result.ok) return Fetched::Failed;
         if (read.bytes == 0) break;
-        if (body.size() + read.bytes > kMaxDownloadedListBytes) return Fetched::TooLarge;
+        if (body.size() + read.bytes > maxBytes) return Fetched::TooLarge;
         body.append(buffer.data(), read.bytes);
         platform::PumpPendingEvents();
     }
     if (announced && *announced != body.size()) return Fetched::Failed;  // cut short
     return Fetched::Complete;
+}
+
+std::string Updater::FetchSignature(const platform::InternetHandle& session) {
+    platform::OpenedInternet address = platform::OpenInternetAddress(session, parts_.baseUrl + kSignaturePath);
+    std::string text;
+    if (!address.handle || ReadWhole(address.handle, kMaxSignatureBytes, text) != Fetched::Complete) return {};
+    return text;
 }
 
 bool Updater::ValidateBody(const std::string& body, std::string& stored) {
@@ -129,14 +143,16 @@ void Updater::DownloadUpdate() {
         return;
     }
     std::string body;
+    std::string signature;
     Fetched fetched = Fetched::Failed;
     {
         platform::OpenedInternet address = platform::OpenInternetAddress(session.handle, parts_.baseUrl + kListPath);
         if (address.handle) {
             view.SetStatus(L"Downloading file...");
-            fetched = ReadList(address.handle, body);
+            fetched = ReadWhole(address.handle, kMaxDownloadedListBytes, body);
         }
     }
+    if (fetched == Fetched::Complete && !body.empty()) signature = FetchSignature(session.handle);
     session.handle.reset();
     if (fetched == Fetched::Failed) {
         parts_.prompts.Ask(kDownloadFailed);
@@ -148,6 +164,9 @@ void Updater::DownloadUpdate() {
 
     std::string stored;
     if (!ValidateBody(body, stored)) return Refuse(kDamaged);
+    // The maker signs the file as served, before the final line break the
+    // stored copy may gain.
+    if (!VerifyListSignature(body, signature, parts_.listPublicKey)) return Refuse(kNotSigned);
     const std::wstring tempPath = parts_.listPath + L".download";
     if (!platform::ReplaceFileContent(parts_.listPath, tempPath, stored).ok) return Refuse(kNotSaved);
 

@@ -1,7 +1,9 @@
 #pragma once
 // The update form's work: asking the update server for the newest list
 // number (CheckForUpdate) and fetching, checking, storing and loading a new
-// list (DownloadUpdate). Both run on the interface thread.
+// list (DownloadUpdate). A list is stored only when its signature, served
+// beside it, is the maker's. Both run on the interface thread.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,7 +18,8 @@ struct UpdaterParts {
     ScanState& state;
     UpdateView& view;
     Prompter& prompts;
-    std::string baseUrl;                // scheme and host; the two paths are appended
+    std::string baseUrl;                // scheme and host; the paths are appended
+    std::string listPublicKey;          // the maker's key a list must be signed with (base64 line)
     std::wstring listPath;              // the stored list, "reflist.dll" beside the program
     std::function<void()> reloadList;   // loads the stored list into the program
 };
@@ -32,9 +35,12 @@ public:
 
 private:
     enum class Fetched { Complete, Failed, TooLarge };
-    // Reads the whole list. It counts only with status 200, every read
-    // good, and as many bytes as the Content-Length said (when it said).
-    Fetched ReadList(const platform::InternetHandle& address, std::string& body);
+    // Reads a whole file of at most maxBytes. It counts only with status
+    // 200, every read good, and as many bytes as the Content-Length said
+    // (when it said).
+    Fetched ReadWhole(const platform::InternetHandle& address, std::uint64_t maxBytes, std::string& body);
+    // The signature file served beside the list; empty when there is none.
+    std::string FetchSignature(const platform::InternetHandle& session);
     // Decides whether the body may replace the stored list; stored gets
     // the bytes to write.
     bool ValidateBody(const std::string& body, std::string& stored);

@@ -1,14 +1,17 @@
 // The update form on a build of kestrine.exe that asks the loopback update
 // server: its design content, a check of the same number, a download during
 // which the start form's Start still works, and the new number in the form
-// and in the next report header; a damaged download keeps the old list.
+// and in the next report header; a damaged download, and one signed with a
+// key other than the one the build was given, keep the old list.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "list_signer.h"
 #include "loopback_update_server.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
@@ -86,6 +89,13 @@ protected:
     HWND OpenUpdateForm(HWND form1) {
         EXPECT_TRUE(ui::Click(form1, ids::kStartCommand2));
         return ui::WaitForWindow(pid, kCaption);
+    }
+
+    // The key the loopback build accepts lists from; skips without it.
+    static std::optional<testing::ListSigner> LoopbackSigner() {
+        const std::wstring keyFile = KESTRINE_LOOPBACK_LIST_PRIVATE_KEY;
+        if (keyFile.empty()) return std::nullopt;
+        return testing::ListSigner::FromPrivateKeyFile(keyFile);
     }
 
     static bool WaitForText(HWND form, int id, const std::wstring& text) {
@@ -182,6 +192,8 @@ TEST_F(UpdateFormTest, DesignContentAndCheckOfTheSameNumberClosesTheForm) {
 }
 
 TEST_F(UpdateFormTest, SlowDownloadLeavesTheProgramUsableAndTheNewNumberReachesTheReport) {
+    const auto signer = LoopbackSigner();
+    if (!signer) GTEST_SKIP() << "the loopback build has no test key: configure with KESTRINE_NATIVE_REFLIST (scripts/test.sh does)";
     KeepPrefixShellAside();
     // About 2 s of arriving data: 4 KiB every 150 ms.
     std::vector<std::string> lines{"/58"};
@@ -189,6 +201,7 @@ TEST_F(UpdateFormTest, SlowDownloadLeavesTheProgramUsableAndTheNewNumberReachesT
     std::string body = testing::ScrambledList(lines);
     body.resize(body.size() - 2);  // served without a final line break
     server->Serve(kCase, "/58", body, "slow 4096 150");
+    server->ServeSignature(kCase, signer->SigFile(body));
 
     ui::Program program;
     HWND form1 = Launch(program);
@@ -241,6 +254,42 @@ TEST_F(UpdateFormTest, DamagedDownloadKeepsTheOldListAndTheProgramScans) {
     EXPECT_TRUE(program.Running());
 
     EXPECT_EQ(FirstReportHeader(form1), L"Reference List : 57");
+}
+
+TEST_F(UpdateFormTest, ListSignedWithAnotherKeyIsRefusedAndTheMakersIsTaken) {
+    const auto signer = LoopbackSigner();
+    if (!signer) GTEST_SKIP() << "the loopback build has no test key: configure with KESTRINE_NATIVE_REFLIST (scripts/test.sh does)";
+    std::string body = testing::ScrambledList({"/58", "*2048", "~fedcba9876543210fedcba9876543210"});
+    body.resize(body.size() - 2);
+    server->Serve(kCase, "/58", body);
+    server->ServeSignature(kCase, testing::ListSigner::Fresh().SigFile(body));
+    ui::Program program;
+    HWND form1 = Launch(program);
+    ASSERT_NE(form1, nullptr);
+    HWND form4 = OpenUpdateForm(form1);
+    ASSERT_NE(form4, nullptr);
+    CheckFindsNewNumber(form4);
+    ASSERT_TRUE(ui::Click(form4, ids::kUpdateCommand2));
+
+    const auto box = ui::WaitForMessageBox(pid, L"Kestrine");
+    ASSERT_TRUE(box) << "no message for the list signed with another key";
+    EXPECT_EQ(box.text, L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.");
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(box.hasIcon);
+    ui::Screenshot(KESTRINE_BUILD_DIR, L"update-form-not-signed");
+    ASSERT_TRUE(ui::Answer(box, IDOK));
+    EXPECT_TRUE(WaitForText(form4, ids::kUpdateLblStatus, L"Idle"));
+    EXPECT_EQ(ui::ControlText(form4, ids::kUpdateLblCurVersion), L"57");
+    EXPECT_EQ(testing::ReadFileBytes(listPath), oldList);
+    EXPECT_TRUE(program.Running());
+
+    // The form stays usable: with the maker's signature the same list is taken.
+    server->ServeSignature(kCase, signer->SigFile(body));
+    ASSERT_TRUE(ui::ControlEnabled(form4, ids::kUpdateCommand2));
+    ASSERT_TRUE(ui::Click(form4, ids::kUpdateCommand2));
+    EXPECT_TRUE(WaitForText(form4, ids::kUpdateLblStatus, L"Update to version: 58 complete"));
+    EXPECT_EQ(ui::ControlText(form4, ids::kUpdateLblCurVersion), L"58");
+    EXPECT_EQ(testing::ReadFileBytes(listPath), body + "\r\n");
 }
 
 }  // namespace

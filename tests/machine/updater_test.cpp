@@ -1,6 +1,7 @@
 // CheckForUpdate and DownloadUpdate through the real WinINet against the
 // loopback update server, with the real files of a scratch folder. The form
-// is a recording view and the messages are answered by a script.
+// is a recording view and the messages are answered by a script; the lists
+// are signed with key pairs made for the run.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "list_signer.h"
 #include "loopback_update_server.h"
 #include "reflist/reference_list_loader.h"
 #include "shell/scan_state.h"
@@ -53,10 +55,20 @@ std::string NewListBody() {
 class UpdaterTest : public ::testing::Test {
 protected:
     static testing::LoopbackUpdateServer* server;
-    static void SetUpTestSuite() { server = new testing::LoopbackUpdateServer(); }
+    static std::optional<testing::ListSigner> maker;  // the key the updater is given
+    static void SetUpTestSuite() {
+        server = new testing::LoopbackUpdateServer();
+        maker = testing::ListSigner::Fresh();
+    }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
+    }
+
+    // Serves a list with the maker's signature over the bytes as served.
+    static void ServeSigned(const std::string& caseName, const std::string& list, const std::string& fault = "") {
+        server->Serve(caseName, "/58", list, fault);
+        server->ServeSignature(caseName, maker->SigFile(list));
     }
 
     testing::ScratchFolder folder{L"updater"};
@@ -75,7 +87,7 @@ protected:
     }
 
     Updater MakeUpdater(const std::string& baseUrl) {
-        return Updater(UpdaterParts{state, view, prompts, baseUrl, listPath, [this] {
+        return Updater(UpdaterParts{state, view, prompts, baseUrl, maker->PublicKeyText(), listPath, [this] {
                                         ++reloads;
                                         EXPECT_EQ(LoadReferenceListFrom(listPath, sizes, digests,
                                                                         state.ReferenceVersion).problem,
@@ -96,6 +108,7 @@ protected:
     }
 };
 testing::LoopbackUpdateServer* UpdaterTest::server = nullptr;
+std::optional<testing::ListSigner> UpdaterTest::maker;
 
 TEST_F(UpdaterTest, CheckReadsTheNumberAfterTheSlashAndOffersAnyOtherNumber) {
     struct Case {
@@ -180,7 +193,7 @@ TEST_F(UpdaterTest, GoodDownloadIsStoredWithOneLineBreakLoadedAndShown) {
         Reset();
         testing::WriteFileBytes(listPath, kOldList);
         ASSERT_EQ(LoadReferenceListFrom(listPath, sizes, digests, state.ReferenceVersion).problem, ListProblem::None);
-        server->Serve(c.caseName, "/58", c.served, c.fault);
+        ServeSigned(c.caseName, c.served, c.fault);
         Updater updater = MakeUpdater(server->BaseUrl(c.caseName));
         updater.DownloadUpdate();
         EXPECT_EQ(prompts.asked.size(), 0u) << c.caseName;
@@ -205,6 +218,7 @@ TEST_F(UpdaterTest, BadDownloadKeepsTheOldListByteForByte) {
     const std::wstring kUnable = L"Unable to download update.";
     const std::wstring kDamaged = L"The downloaded reference list is damaged. The current list was kept.";
     const std::string huge(kMaxDownloadedListBytes + 1, '\x7f');
+    // Unsigned: a damaged list says so before it is found unsigned.
     struct Case {
         const char* caseName;
         std::optional<std::string> served;  // nothing: 404
@@ -249,10 +263,56 @@ TEST_F(UpdaterTest, BadDownloadKeepsTheOldListByteForByte) {
     }
 }
 
+TEST_F(UpdaterTest, ListWithoutTheMakersSignatureKeepsTheOldListByteForByte) {
+    const std::string body = NewListBody();
+    const std::string sig = maker->SigFile(body);
+    std::string damagedSig = sig;
+    damagedSig[10] = damagedSig[10] == 'A' ? 'B' : 'A';
+    // Still a good list, of the same length: one digit of a size entry changed.
+    std::string changed = testing::ScrambledList({"/58", "*2049", "*4096", "~fedcba9876543210fedcba9876543210"});
+    changed.resize(changed.size() - 2);
+    ASSERT_EQ(changed.size(), body.size());
+    const testing::ListSigner other = testing::ListSigner::Fresh();
+    struct Case {
+        const char* caseName;
+        std::string served;
+        std::optional<std::string> sigFile;  // nothing: 404
+    };
+    const Case cases[] = {
+        {"unsigned", body, std::nullopt},
+        {"emptysig", body, std::string()},
+        {"damagedsig", body, damagedSig},
+        {"notbase64", body, std::string("not a signature\n")},
+        {"otherkey", body, other.SigFile(body)},
+        {"changedlist", changed, sig},
+        // The maker signs the file as served; the stored copy's added line
+        // break is not part of it.
+        {"storedbytes", body, maker->SigFile(body + "\r\n")},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        server->Serve(c.caseName, "/58", c.served);
+        server->ServeSignature(c.caseName, c.sigFile);
+        MakeUpdater(server->BaseUrl(c.caseName)).DownloadUpdate();
+        EXPECT_EQ(testing::ReadFileBytes(listPath), kOldList) << c.caseName;
+        EXPECT_EQ(reloads, 0) << c.caseName;
+        EXPECT_EQ(state.ReferenceVersion, 57) << c.caseName;
+        ASSERT_EQ(prompts.asked.size(), 1u) << c.caseName;
+        EXPECT_EQ(prompts.asked[0].text,
+                  L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.")
+            << c.caseName;
+        EXPECT_EQ(prompts.asked[0].title, L"Kestrine") << c.caseName;
+        EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical) << c.caseName;
+        EXPECT_FALSE(view.closed) << c.caseName;
+        EXPECT_EQ(view.Status(), L"Idle") << c.caseName;
+        EXPECT_EQ(::GetFileAttributesW((listPath + L".download").c_str()), INVALID_FILE_ATTRIBUTES) << c.caseName;
+    }
+}
+
 TEST_F(UpdaterTest, ListThatCannotBeSavedKeepsTheOldOne) {
     // A folder where the temporary file would go: it cannot be created.
     ASSERT_TRUE(::CreateDirectoryW((listPath + L".download").c_str(), nullptr));
-    server->Serve("unsaved", "/58", NewListBody());
+    ServeSigned("unsaved", NewListBody());
     MakeUpdater(server->BaseUrl("unsaved")).DownloadUpdate();
     EXPECT_EQ(testing::ReadFileBytes(listPath), kOldList);
     EXPECT_EQ(reloads, 0);
@@ -298,7 +358,7 @@ TEST_F(UpdaterTest, ClicksAreHandledWhileSlowChunksArrive) {
     std::vector<std::string> lines{"/58"};
     for (int i = 0; i < 4000; ++i) lines.push_back("*" + std::to_string(100000 + i));
     body = testing::ScrambledList(lines);
-    server->Serve("slow", "/58", body, "slow 4096 100");
+    ServeSigned("slow", body, "slow 4096 100");
     ASSERT_TRUE(::PostMessageW(target, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0));
     MakeUpdater(server->BaseUrl("slow")).DownloadUpdate();
 
