@@ -26,15 +26,17 @@ printf 'demo hijacker library\r\n' >"$RUN/samples/dmhook.dll"
 winpath() { echo "Z:${1//\//\\}"; }
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   echo "== fresh demo prefix; starting kestrine.exe on $DISPLAY"
+  stop_prefix_on_exit "$ROOT/build/demoprefix"
   fresh_prefix "$ROOT/build/demoprefix"
-  trap stop_prefix EXIT
-  wine "$RUN/kestrine.exe"
+  run_job wine "$RUN/kestrine.exe"
 else
   echo "== no display: fresh demo prefix and kestrine.exe under Xvfb"
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  stop_prefix_on_exit "$ROOT/build/demoprefix"
+  in_display bash -c '
+    set -euo pipefail
     source "$1/scripts/common.sh"
+    stop_prefix_on_exit "$1/build/demoprefix"
     fresh_prefix "$1/build/demoprefix"
-    trap stop_prefix EXIT
     wine "$2" "$3" "$4"' _ "$ROOT" "$WINDOWS_BUILD/demo/kestrine_demo_driver.exe" \
       "$(winpath "$RUN/kestrine.exe")" "$(winpath "$RUN")"
   echo "screenshots: $RUN/screenshots/"
