@@ -33,6 +33,9 @@ fresh_prefix() {
   # starts: started later, they would hold the test runner's output pipes open.
   wineserver -p
   wineboot -i </dev/null >/dev/null 2>&1
+  # Windows stay managed (X11 Driver "Managed" is left alone) although that
+  # costs 2 s per hidden window without a window manager: unmanaged, programs
+  # fail on X errors once a test has ended the prefix's desktop process.
 }
 
 # The live Wine processes of the prefix $1, the wineserver included: Wine
