@@ -50,6 +50,10 @@ int main() {
     // A window, so that letting events run has something to look at.
     HWND window = ::CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
                                     nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) {
+        std::printf("NOT MEASURED: no window could be made (no display?)\n");
+        return 1;
+    }
     kestrine::testing::ScratchFolder folder(L"bench");
     struct Size { const char* name; int entries; double ms = 0; };
     Size sizes[] = {{"old maximum (32,767 + 32,767 entries)", 32767}, {"four times larger", 4 * 32767}};
@@ -62,7 +66,7 @@ int main() {
         size.ms = BestOf(7, [&] {
             const auto parsed = kestrine::LoadReferenceListFrom(path, sizeList, digestList, version);
             if (parsed.problem != kestrine::ListProblem::None || sizeList.size() != size_t(size.entries)) {
-                std::printf("load failed\n");
+                std::printf("NOT MEASURED: the list did not load\n");
                 std::exit(1);
             }
         });

@@ -3,6 +3,8 @@
 // and the time of the last 1,000 appends against the first 1,000. Window
 // events are let through after every append, as a pass does, and the time
 // they take is counted with the appends. Goal: the ratio under 1.5.
+// Without a shown report box holding the whole report at the end there is
+// nothing measured: the bench then prints no figures and exits with 1.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "platform/events.h"
 #include "shell/about_form_model.h"
+#include "shell/control_ids.h"
 #include "shell/report_form.h"
 #include "shell/scan_controller.h"
 
@@ -42,7 +45,10 @@ struct Figures {
     double firstInsert = 0, lastInsert = 0;  // of which: putting the text into the report box
     size_t characters = 0;
     int shown = -1;
+    bool boxShown = false;  // the report box existed and was visible before the appends
 };
+
+HWND ReportBox(const Form2& form) { return ::GetDlgItem(static_cast<HWND>(form.Handle()), ids::kReportText2); }
 
 // flushEvery 0: the form coalesces appends on its own; n: the report box is
 // also brought up to date after every n lines, as a slowly writing pass has it.
@@ -62,6 +68,8 @@ Figures Run(int lines, int block, int flushEvery) {
     platform::PumpPendingEventsNow();
 
     Figures f;
+    f.boxShown = ReportBox(form) != nullptr && ::IsWindowVisible(ReportBox(form));
+    if (!f.boxShown) return f;
     LARGE_INTEGER frequency, start, blockStart, now;
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&start);
@@ -97,13 +105,23 @@ Figures Run(int lines, int block, int flushEvery) {
     ::QueryPerformanceCounter(&now);
     f.total = Seconds(start, now, frequency);
     f.characters = control.ReportText().size();
-    HWND text2 = ::GetDlgItem(static_cast<HWND>(form.Handle()), 1204);
+    HWND text2 = ReportBox(form);
     f.shown = text2 ? ::GetWindowTextLengthW(text2) : -1;
     return f;
 }
 
+// Prints the figures, or only why there are none; false when there are none.
 bool Print(const char* title, int lines, int block, const Figures& f) {
     std::printf("%s\n", title);
+    if (!f.boxShown) {
+        std::printf("  NOT MEASURED: the report form shows no report box (no display?)\n");
+        return false;
+    }
+    if (f.shown != static_cast<int>(f.characters)) {
+        std::printf("  NOT MEASURED: the report box holds %d of the report's %zu characters\n", f.shown,
+                    f.characters);
+        return false;
+    }
     std::printf("  %d lines, %zu characters; the report box holds %d\n", lines, f.characters, f.shown);
     std::printf("  total             %.3f s\n", f.total);
     std::printf("  first %d appends %.4f s\n", block, f.first);
@@ -114,7 +132,7 @@ bool Print(const char* title, int lines, int block, const Figures& f) {
                     f.lastInsert, f.lastInsert / f.firstInsert);
         std::printf("  the rest is repainting the box, whose cost grows with its line count under Wine\n");
     }
-    return f.shown == static_cast<int>(f.characters);
+    return true;
 }
 
 }  // namespace

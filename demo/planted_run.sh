@@ -12,8 +12,8 @@ RUN="$2"
 PLANTER="$WINDOWS_BUILD/tests/fixtures/infection_planter/infection_planter.exe"
 winpath() { echo "Z:${1//\//\\}"; }
 
+stop_prefix_on_exit "$ROOT/build/demoprefix"
 fresh_prefix "$ROOT/build/demoprefix"
-trap stop_prefix EXIT
 
 # Wine processes write into files, never pipes: the services the planter
 # starts would hold a pipe open.

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs each under Wine (and Xvfb, for the ones with windows).
+# Builds the benchmarks and runs each under Wine and Xvfb, in a fresh prefix
+# booted inside the display (as the tests' prefix is). Ends with status 1 when
+# a benchmark could not measure what it measures.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/setup.sh"
 build_windows
-fresh_prefix "$WINDOWS_BUILD/benchprefix"
-trap stop_prefix EXIT
-for b in "$WINDOWS_BUILD"/bench/*_bench.exe; do
-  [[ $(basename "$b") == file_sweep_bench.exe ]] && continue  # run below, beside clamscan and md5sum
-  echo "== $(basename "$b")"
-  xvfb-run -a -s "-screen 0 1280x1024x24" wine "$b"
-done
-echo "== file_sweep_bench.exe"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$ROOT/bench/file_sweep_compare.sh" "$WINDOWS_BUILD"
+stop_prefix_on_exit "$WINDOWS_BUILD/benchprefix"
+in_display bash -c '
+  set -euo pipefail
+  source "$1/scripts/common.sh"
+  stop_prefix_on_exit "$2"
+  fresh_prefix "$2"
+  status=0
+  for b in "$3"/bench/*_bench.exe; do
+    [[ $(basename "$b") == file_sweep_bench.exe ]] && continue  # run below, beside clamscan and md5sum
+    echo "== $(basename "$b")"
+    wine "$b" || { echo "$(basename "$b") failed"; status=1; }
+  done
+  echo "== file_sweep_bench.exe"
+  "$1/bench/file_sweep_compare.sh" "$3" || { echo "file_sweep_bench.exe failed"; status=1; }
+  exit $status' _ "$ROOT" "$WINDOWS_BUILD/benchprefix" "$WINDOWS_BUILD"

@@ -1,8 +1,10 @@
-# Shared by the project's scripts: build folders and the Wine prefix.
+# Shared by the project's scripts: build folders, the Wine prefix and the
+# display the Windows programs run in.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 NATIVE_BUILD="$ROOT/build/native"
 WINDOWS_BUILD="$ROOT/build/windows"
+XVFB_ARGS=(-a -s "-screen 0 1280x1024x24")
 
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -28,10 +30,12 @@ build_windows() {
   cmake --build "$WINDOWS_BUILD" -j "$JOBS"
 }
 
-# A fresh Wine prefix at $1, booted and with a wineserver that stays up.
+# A fresh Wine prefix at $1, booted and with a wineserver that stays up. Call
+# it inside the display the prefix's programs will use: the desktop process
+# that wineboot starts keeps the display it was started with.
 fresh_prefix() {
+  stop_prefix "$1"
   export WINEPREFIX="$1"
-  wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   # The server stays up, and so do the prefix's own services that wineboot
@@ -40,8 +44,80 @@ fresh_prefix() {
   # Not "wineboot -i": on an empty folder that leaves two service managers
   # running, which answer service calls at random.
   wineboot -u </dev/null >/dev/null 2>&1
+  # Windows stay managed (X11 Driver "Managed" is left alone) although that
+  # costs 2 s per hidden window without a window manager: unmanaged, programs
+  # fail on X errors once a test has ended the prefix's desktop process.
 }
 
+# The live Wine processes of the prefix $1, the wineserver included: Wine
+# programs whose environment names that prefix. Other prefixes on the machine
+# are not listed.
+prefix_processes() {
+  local p exe
+  for p in /proc/[0-9]*; do
+    exe="$(readlink "$p/exe" 2>/dev/null)" || continue
+    [[ "$exe" == */wine* ]] || continue
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$1" && echo "${p#/proc/}"
+  done
+  return 0
+}
+
+# Ends every process of the prefix $1 (default: $WINEPREFIX) and waits until
+# they are gone. Only that prefix's: other Wine prefixes are left alone.
 stop_prefix() {
-  wineserver -k 2>/dev/null || true
+  local prefix="${1:-${WINEPREFIX:-}}" left
+  [[ -n "$prefix" ]] || return 0
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$prefix" timeout 60 wineserver -w 2>/dev/null || true
+  # A program that has lost its server, or a server that did not answer.
+  left="$(prefix_processes "$prefix")"
+  if [[ -n "$left" ]]; then
+    # shellcheck disable=SC2086
+    kill -KILL $left 2>/dev/null || true
+    sleep 1
+    left="$(prefix_processes "$prefix")"
+    [[ -z "$left" ]] || echo "stop_prefix: still running in $prefix: $left" >&2
+  fi
+}
+
+# Stops the prefix $1 when the script ends, whether it succeeds, fails or is
+# interrupted (INT and TERM end the script, which runs the EXIT trap).
+stop_prefix_on_exit() {
+  STOP_PREFIX="$1"
+  trap 'stop_prefix "$STOP_PREFIX"' EXIT
+  trap 'end_job TERM; exit 130' INT
+  trap 'end_job TERM; exit 143' TERM
+}
+
+# Runs a command as a job in a process group of its own and waits for it;
+# returns its status. A trapped INT or TERM would otherwise wait until the
+# command ends: through end_job the script passes it on to the whole job.
+run_job() {
+  local status=0
+  set -m
+  "$@" </dev/null &
+  RUNNING_JOB=$!
+  set +m
+  wait "$RUNNING_JOB" || status=$?
+  RUNNING_JOB=
+  return $status
+}
+
+end_job() {
+  [[ -n "${RUNNING_JOB:-}" ]] || return 0
+  local job="$RUNNING_JOB" i
+  RUNNING_JOB=
+  kill -s "$1" -- "-$job" 2>/dev/null || true
+  wait "$job" 2>/dev/null || true
+  # The rest of the group may still be cleaning up (its own EXIT traps).
+  for ((i = 0; i < 150; i++)); do
+    kill -0 -- "-$job" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  kill -KILL -- "-$job" 2>/dev/null || true
+}
+
+# Runs a command under Xvfb as a job (see run_job).
+in_display() {
+  run_job xvfb-run "${XVFB_ARGS[@]}" "$@"
 }

@@ -19,11 +19,13 @@ cp "$WINDOWS_BUILD/kestrine.exe" "$RUN/"
 
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   echo "== the real windows on $DISPLAY"
-  "$ROOT/demo/planted_run.sh" windows "$RUN"
+  stop_prefix_on_exit "$ROOT/build/demoprefix"
+  run_job "$ROOT/demo/planted_run.sh" windows "$RUN"
 else
   echo "== no display: kestrine.exe under Xvfb"
+  stop_prefix_on_exit "$ROOT/build/demoprefix"
   status=0
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$ROOT/demo/planted_run.sh" driven "$RUN" || status=$?
+  in_display "$ROOT/demo/planted_run.sh" driven "$RUN" || status=$?
   echo "screenshots: $RUN/screenshots/"
   exit $status
 fi

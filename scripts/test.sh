@@ -19,5 +19,7 @@ echo "== Windows build"
 build_windows -DKESTRINE_NATIVE_REFLIST="$NATIVE_BUILD/reflist"
 
 echo "== tests under Wine and Xvfb"
-# The prefix boots inside the display, so its desktop process has one.
-xvfb-run -a -s "-screen 0 1280x1024x24" "$ROOT/scripts/wine-ctest.sh" "$WINDOWS_BUILD" "$@"
+# The prefix boots inside the display, so its desktop process has one; it is
+# stopped when this script ends, also after a failure or an interrupt.
+stop_prefix_on_exit "$WINDOWS_BUILD/wineprefix"
+in_display "$ROOT/scripts/wine-ctest.sh" "$WINDOWS_BUILD" "$@"

@@ -3,10 +3,10 @@
 # tests in it. Arguments: the build folder, then any extra ctest arguments.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-build="$1"
+build="$(cd "$1" && pwd)"
 shift
+stop_prefix_on_exit "$build/wineprefix"
 fresh_prefix "$build/wineprefix"
-trap stop_prefix EXIT
 status=0
 # GUI tests are marked to run one at a time; the rest run in parallel.
 ctest --test-dir "$build" --output-on-failure -j "$JOBS" --timeout 600 "$@" || status=$?

@@ -1,5 +1,5 @@
 #pragma once
-// ReportProcedureError of the Overview: the message of a procedure that traps errors.
+// ReportProcedureError: the message a procedure that traps its errors shows.
 #include <cstdint>
 #include <string>
 

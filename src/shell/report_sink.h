@@ -1,5 +1,5 @@
 #pragma once
-// Where every Part writes its report lines: AppendReport of the Overview.
+// Where the scan's steps write their report lines (AppendReport).
 #include <string_view>
 
 namespace kestrine {
@@ -7,7 +7,7 @@ namespace kestrine {
 class ReportSink {
 public:
     virtual ~ReportSink() = default;
-    // Adds the text at the end of the report, exactly as given: each Part
+    // Adds the text at the end of the report, exactly as given: each caller
     // writes its own line breaks (always CR LF).
     virtual void AppendReport(std::wstring_view text) = 0;
 };

@@ -71,7 +71,7 @@ public:
     void FormClosing();       // the close box (also part of Exit)
     void AboutMenuClicked();  // File > About
 
-    // Operations of the report form that other Parts call.
+    // Operations of the report form that the pass calls too.
     void CheckNamedStreams();
     void ContinueScan();
     void AppendReport(std::wstring_view text) override;

@@ -18,6 +18,10 @@ using testing::StartedProcess;
 
 using testing::UniqueName;
 
+std::wstring KillOwnNameExe() {
+    return std::wstring(KESTRINE_BUILD_DIR) + L"\\tests\\fixtures\\kill_own_name\\kill_own_name.exe";
+}
+
 TEST(FindProcessId, MatchesTheWholeImageNameInAnyCase) {
     ScratchFolder folder(L"find");
     const std::wstring name = UniqueName(L"Finder.exe");
@@ -75,13 +79,26 @@ TEST(KillProcess, LeavesEveryoneAloneWhenNoProcessHasTheName) {
 }
 
 TEST(KillProcess, NeverEndsTheCallingProgram) {
-    wchar_t path[MAX_PATH] = {};
-    ASSERT_GT(::GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
-    const std::wstring self = path;
-    const std::wstring image = self.substr(self.find_last_of(L'\\') + 1);
-    ASSERT_EQ(FindProcessId(image), ::GetCurrentProcessId());
-    KillProcess(image);
-    SUCCEED();  // still here
+    // The call runs in a child under a name of this test's own: ended, the
+    // child exits with 0; living on, it says so with 42.
+    ScratchFolder folder(L"killself");
+    const std::wstring program = folder / UniqueName(L"self.exe");
+    ASSERT_TRUE(testing::CopyFileTo(KillOwnNameExe(), program));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    std::wstring line = L"\"" + program + L"\"";
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                 nullptr, &startup, &started));
+    ::CloseHandle(started.hThread);
+    const bool ended = ::WaitForSingleObject(started.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!ended) ::TerminateProcess(started.hProcess, 1);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(started.hProcess, &exitCode);
+    ::WaitForSingleObject(started.hProcess, 10000);
+    ::CloseHandle(started.hProcess);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(exitCode, 42u) << "0: ended by the call; 2: FindProcessId did not find it under its own name";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The text of a log entry and of the report helpers' messages (Parts 1.4, Overview).
+// The text of a log entry and of the report helpers' messages.
 #include "shell/log_file_text.h"
 
 #include <gtest/gtest.h>

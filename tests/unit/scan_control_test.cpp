@@ -544,7 +544,7 @@ TEST(ScanControl, AClickLetThroughReachesThePassOnlyByAbortRequested) {
     rig.prompts.answers = {Y::Yes};
     int runs = 0;
     rig.system.onEvents = [&] {
-        if (++runs == 3) rig.control.ExitClicked();  // clicked while steps 6 and 7 ran
+        if (++runs == 3) rig.control.ExitClicked();  // clicked while the device and service keys went
     };
     rig.control.OkClicked();
     EXPECT_EQ(runs, 3);  // the pass stopped at that abort test
