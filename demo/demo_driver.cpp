@@ -34,6 +34,21 @@ bool WaitForShown(HWND window, int id) {
     return false;
 }
 
+// Scrolls the report box back to scan 1's removals (the line before the
+// first removed file at the top) and takes a picture of the report form alone.
+std::wstring ShowFirstRemovals(HWND report, const std::wstring& shots) {
+    HWND box = ui::Control(report, ids::kReportText2);
+    const std::wstring text = ui::Text(box);
+    const auto first = text.find(L"\r\nRemoved! : ");
+    if (!box || first == std::wstring::npos) return {};
+    long line = 0;
+    for (std::size_t at = text.find(L'\n'); at != std::wstring::npos && at < first; at = text.find(L'\n', at + 1))
+        ++line;
+    ::SendMessageW(box, WM_VSCROLL, SB_TOP, 0);
+    ::SendMessageW(box, EM_LINESCROLL, 0, line);
+    return ui::WindowScreenshot(shots, L"demo-report", report);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -71,6 +86,7 @@ int wmain(int argc, wchar_t** argv) {
     ui::EndChildProcesses(pid, L"explorer.exe");
     ::Sleep(300);  // the report box catches up with the last lines
     const std::wstring shot = ui::Screenshot(shots, L"demo-7-report-after-two-scans");
+    const std::wstring removals = ShowFirstRemovals(report, shots);
 
     ui::Click(report, ids::kReportCommand4);
     if (!Answer(pid, L"Kestrine", IDOK, shots, L"demo-8-log-saved")) return Fail("no message after Save Log...");
@@ -81,5 +97,6 @@ int wmain(int argc, wchar_t** argv) {
     ui::Click(about, ids::kAboutCommand1);
     if (!program.WaitForExit(10000)) return Fail("the about form's Exit did not end the program");
     std::printf("demo: done; last report screenshot %ls\n", shot.c_str());
+    if (!removals.empty()) std::printf("demo: the report form at scan 1's removals: %ls\n", removals.c_str());
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "fake_service.h"
 #include "hijacker_traces.h"
+#include "planter_run.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "reflist/registry_helpers.h"
@@ -22,52 +23,14 @@ namespace {
 using kestrine::platform::RegistryRoot;
 namespace testing_support = kestrine::testing;
 
-struct PlanterRun {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::vector<std::string> lines;
-};
-
 std::wstring PlanterExe() {
     return std::wstring(KESTRINE_BUILD_DIR) + L"\\tests\\fixtures\\infection_planter\\infection_planter.exe";
 }
 
-// Runs the planter with its output in a file (a pipe would be held open by
-// the services it starts) and returns its exit code and output lines.
-PlanterRun RunPlanter(const std::wstring& arguments) {
-    testing_support::ScratchFolder scratch(L"planter-run");
-    const std::wstring outputPath = scratch / L"output.txt";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    PlanterRun run;
-    if (output == INVALID_HANDLE_VALUE) return run;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    std::wstring line = L"\"" + PlanterExe() + L"\" " + arguments;
-    PROCESS_INFORMATION started{};
-    const bool ok = ::CreateProcessW(PlanterExe().c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                     nullptr, nullptr, &startup, &started) != 0;
-    ::CloseHandle(output);
-    if (!ok) return run;
-    ::WaitForSingleObject(started.hProcess, 120000);
-    ::GetExitCodeProcess(started.hProcess, &run.exitCode);
-    ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
-    std::string text = testing_support::ReadFileBytes(outputPath);
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        run.lines.push_back(text.substr(start, end - start));
-    return run;
-}
+planter::PlanterRun RunPlanter(const std::wstring& arguments) { return planter::RunPlanter(PlanterExe(), arguments); }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
+using planter::Joined;
+using planter::PlanterRun;
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 

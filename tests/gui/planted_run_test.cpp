@@ -1,0 +1,188 @@
+// The whole typical run of the real kestrine.exe on a prefix with every
+// trace of the hijacker planted in it (the infection planter): both scans'
+// reports are compared byte for byte, and afterwards the planter finds
+// nothing left but the fake services, stopped, which the program does not
+// delete. The planter puts the prefix back by hand at the end.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hijacker_traces.h"
+#include "planter_run.h"
+#include "reflist/file_fingerprint.h"
+#include "shell/control_ids.h"
+#include "test_support.h"
+#include "ui_driver.h"
+
+namespace kestrine {
+namespace {
+
+namespace ui = ui_driver;
+
+std::string Narrow(const std::wstring& w) {
+    std::string out;
+    for (wchar_t c : w) {
+        out += c == L'\r' ? std::string("\\r") : c == L'\n' ? std::string("\\n\n") : std::string(1, static_cast<char>(c));
+    }
+    return out;
+}
+
+std::wstring PlanterExe() {
+    return std::wstring(KESTRINE_BUILD_DIR) + L"\\tests\\fixtures\\infection_planter\\infection_planter.exe";
+}
+
+planter::PlanterRun RunPlanter(const std::wstring& arguments) { return planter::RunPlanter(PlanterExe(), arguments); }
+
+std::wstring Lines(std::initializer_list<const wchar_t*> lines) {
+    std::wstring text;
+    for (const wchar_t* line : lines) text += std::wstring(line) + L"\r\n";
+    return text;
+}
+
+// Each pass asks every fake service to stop six times over; stopped (at the
+// first request, or already), each says so every time.
+std::wstring StopLines() {
+    std::wstring text;
+    for (int round = 0; round < 6; ++round)
+        text += Lines({L"Stop Network Security Service : Successful!", L"Stop Workstation NetLogon Service : Successful!",
+                       L"Stop Remote Procedure Call (RPC) Helper : Successful!"});
+    return text;
+}
+
+const std::wstring kHeader = Lines({L"Kestrine Version 3.0", L"Reference List : 1", L"", L"", L"ADS not scanned System(FAT)"});
+
+// Scan 1 removes every trace; its "Removed! : " lines follow the folder
+// listing, the Windows folder first.
+const std::wstring kScan1 = Lines({L"-- Scan 1 ---------------------------"}) + kHeader +
+                            Lines({L"Removed 17 Random Key Entries"}) + StopLines() +
+                            Lines({L"Deleted 6 Service Keys Successfully!",
+                                   L"Removed! : C:\\windows\\nsscfg.dat",
+                                   L"Removed! : C:\\windows\\nsspage.html",
+                                   L"Removed! : C:\\windows\\nssupd.exe",
+                                   L"Removed! : C:\\windows\\system32\\nsshook.dll",
+                                   L"Removed! : C:\\windows\\system32\\nssnet.dll",
+                                   L"Removed! : C:\\windows\\system32\\nssold.bak",
+                                   L"Removed! : C:\\windows\\system32\\nsstmp.$$$",
+                                   L"Removed! : C:\\windows\\system32\\nssvc32.exe",
+                                   L"********************************",
+                                   L"Removed sys\\explorer.exe (fake)",
+                                   L"********************************",
+                                   L"********************************",
+                                   L"Removed Sys\\system32.dll (fake)",
+                                   L"********************************",
+                                   L"-----------------------------",
+                                   L"Removed! infected hosts file.",
+                                   L"-----------------------------",
+                                   L"Removed! secure.html",
+                                   L"-----------------------------",
+                                   L"Attempted Clean Of Temp folder.",
+                                   L"Removed LEGACY___NS_Service_3 Key",
+                                   L"Removed __NS_Service_3 Key",
+                                   L"Removed Uninstall Key (HSA)",
+                                   L"Removed Uninstall Key (SE)",
+                                   L"Removed Uninstall Key (SW)"}) +
+                            L"Pages Reset... Done!";
+
+// Scan 2 finds only the stopped services and writes the lines every pass writes.
+const std::wstring kScan2 = Lines({L"-- Scan 2 ---------------------------"}) + kHeader + StopLines() +
+                            Lines({L"Attempted Clean Of Temp folder."}) + L"Pages Reset... Done!";
+
+const std::string kLeftOnPurpose =
+    " (registered and stopped: the program stops the fake services and does not delete them)\n";
+const std::string kExpectedVerify =
+    "left on purpose: service \"Network Security Service\"" + kLeftOnPurpose +
+    "left on purpose: service \"Workstation NetLogon Service\"" + kLeftOnPurpose +
+    "left on purpose: service \"Remote Procedure Call (RPC) Helper\"" + kLeftOnPurpose;
+
+class PlantedRunTest : public ::testing::Test {
+protected:
+    testing::ScratchFolder folder{L"plantedrun"};
+    std::wstring exe = folder / L"kestrine.exe";
+    std::wstring samples = folder / L"samples";
+    // The pass empties the temporary folder, and the planter plants its junk
+    // there: both get this one, through TMP and TEMP.
+    testing::TempFolderOverride temp{folder / L"temp"};
+    DWORD launched = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(testing::CopyFileTo(std::wstring(KESTRINE_BUILD_DIR) + L"\\kestrine.exe", exe));
+        // Wine runs its desktop from system32\explorer.exe, which the planter
+        // replaces with a fake: the desktop is brought up first.
+        ASSERT_NE(::GetDesktopWindow(), nullptr);
+        RunPlanter(L"clean-by-hand");  // a run that died half way must not spoil this one
+        const planter::PlanterRun plant = RunPlanter(L"plant \"" + samples + L"\"");
+        ASSERT_EQ(plant.exitCode, 0u) << planter::Joined(plant.lines);
+        // The list matches each planted program file by its length and digest.
+        std::vector<std::string> lines{"/1"};
+        for (const planter::ProgramFile& file : planter::ProgramFiles()) {
+            const std::wstring sample = samples + L"\\" + file.name;
+            const std::string bytes = testing::ReadFileBytes(sample);
+            ASSERT_FALSE(bytes.empty()) << Narrow(sample);
+            lines.push_back("*" + std::to_string(bytes.size()));
+            lines.push_back("~" + FileMD5(sample));
+        }
+        testing::WriteFileBytes(folder / L"reflist.dll", testing::ScrambledList(lines));
+    }
+
+    void TearDown() override {
+        // Each pass starts the shell again; under Wine that is a file window.
+        if (launched != 0) ui::EndChildProcesses(launched, L"explorer.exe");
+        const planter::PlanterRun clean = RunPlanter(L"clean-by-hand");
+        EXPECT_EQ(clean.exitCode, 0u) << "the prefix is not back as it was: " << planter::Joined(clean.lines);
+    }
+};
+
+TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReportsEachOne) {
+    ui::Program program = ui::Program::Launch(exe);
+    ASSERT_TRUE(program.started());
+    launched = program.pid();
+    auto box = ui::WaitForMessageBox(launched, L"Read: Important!", 60000);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::Answer(box, IDOK));
+    HWND form1 = ui::WaitForWindow(launched, L"Kestrine");
+    ASSERT_NE(form1, nullptr);
+    ASSERT_TRUE(ui::Click(form1, ids::kStartCommand1));
+    HWND form2 = ui::WaitForWindow(launched, L"Kestrine Report");
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
+    box = ui::WaitForMessageBox(launched, L"Kestrine");
+    ASSERT_TRUE(box) << "no shell question";
+    ASSERT_TRUE(ui::Answer(box, IDYES));
+
+    const auto notification = ui::WaitForMessageBox(launched, L"Notification", 180000);
+    ASSERT_TRUE(notification) << "scan 1 did not end: " << Narrow(ui::ControlText(form2, ids::kReportText2));
+    const std::wstring scan1 = ui::ControlText(form2, ids::kReportText2);
+    EXPECT_EQ(scan1, kScan1) << Narrow(scan1);
+    ui::Screenshot(KESTRINE_BUILD_DIR, L"planted-run-scan-1");
+
+    ASSERT_TRUE(ui::Answer(notification, IDOK));
+    box = ui::WaitForMessageBox(launched, L"Scan Again?");
+    ASSERT_TRUE(box) << "no rescan question";
+    ASSERT_TRUE(ui::Answer(box, IDYES));
+    ASSERT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 180000))
+        << "scan 2 did not end";
+    // The box shows appended lines within a tenth of a second, so the last
+    // ones may land just after OK comes back.
+    const std::wstring expected = kScan1 + L"\r\n\r\n" + kScan2;
+    std::wstring report;
+    testing::WaitUntil([&] { return (report = ui::ControlText(form2, ids::kReportText2)) == expected; }, 5000);
+    EXPECT_EQ(report, expected) << Narrow(report);
+    ui::EndChildProcesses(launched, L"explorer.exe");
+    ui::Screenshot(KESTRINE_BUILD_DIR, L"planted-run-scan-2");
+
+    ASSERT_TRUE(ui::Click(form2, ids::kReportCommand2));
+    HWND form3 = ui::WaitForWindow(launched, L"About the Kestrine");
+    ASSERT_NE(form3, nullptr);
+    ASSERT_TRUE(ui::Click(form3, ids::kAboutCommand1));
+    EXPECT_TRUE(program.WaitForExit(10000));
+
+    const planter::PlanterRun verify = RunPlanter(L"verify");
+    EXPECT_EQ(planter::Joined(verify.lines), kExpectedVerify);
+    EXPECT_EQ(verify.exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace kestrine
