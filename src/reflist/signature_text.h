@@ -9,7 +9,7 @@
 namespace kestrine {
 
 // Raw sizes: a signature is r then s, a public key the point X then Y, a
-// private key X, Y and the secret d, each part 32 bytes (P-256).
+// private key X, Y and the secret d, 32 bytes each (P-256).
 inline constexpr std::size_t kSignatureSize = 64;
 inline constexpr std::size_t kPublicKeySize = 64;
 inline constexpr std::size_t kPrivateKeySize = 96;
