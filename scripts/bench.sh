@@ -12,6 +12,7 @@ in_display bash -c '
   source "$1/scripts/common.sh"
   stop_prefix_on_exit "$2"
   fresh_prefix "$2"
+  unmanaged_windows
   status=0
   for b in "$3"/bench/*_bench.exe; do
     [[ $(basename "$b") == file_sweep_bench.exe ]] && continue  # run below, beside clamscan and md5sum

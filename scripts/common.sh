@@ -44,9 +44,22 @@ fresh_prefix() {
   # Not "wineboot -i": on an empty folder that leaves two service managers
   # running, which answer service calls at random.
   wineboot -u </dev/null >/dev/null 2>&1
-  # Windows stay managed (X11 Driver "Managed" is left alone) although that
-  # costs 2 s per hidden window without a window manager: unmanaged, programs
-  # fail on X errors once a test has ended the prefix's desktop process.
+}
+
+# For a prefix under Xvfb, which has no window manager: Wine waits about 2 s
+# after it hides a managed window, so every message box after the first would
+# show late. Programs started from here on read the value when they start. A
+# real desktop keeps its managed windows.
+unmanaged_windows() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    </dev/null >"$WINEPREFIX/x11-managed.txt" 2>&1 || true
+  wine reg query 'HKCU\Software\Wine\X11 Driver' /v Managed \
+    </dev/null >"$WINEPREFIX/x11-managed.txt" 2>&1 || true
+  if ! grep -Eq 'Managed[[:space:]]+REG_SZ[[:space:]]+N' "$WINEPREFIX/x11-managed.txt"; then
+    echo "unmanaged_windows: could not set X11 Driver Managed=N in $WINEPREFIX:" >&2
+    cat "$WINEPREFIX/x11-managed.txt" >&2
+    return 1
+  fi
 }
 
 # The live Wine processes of the prefix $1, the wineserver included: Wine

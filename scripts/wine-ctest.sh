@@ -7,6 +7,7 @@ build="$(cd "$1" && pwd)"
 shift
 stop_prefix_on_exit "$build/wineprefix"
 fresh_prefix "$build/wineprefix"
+unmanaged_windows
 status=0
 # GUI tests are marked to run one at a time; the rest run in parallel.
 ctest --test-dir "$build" --output-on-failure -j "$JOBS" --timeout 600 "$@" || status=$?
