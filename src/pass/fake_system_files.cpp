@@ -1,6 +1,7 @@
 #include "pass/fake_system_files.h"
 
 #include "platform/files.h"
+#include "reflist/restart_removal.h"
 
 namespace kestrine {
 
@@ -16,9 +17,11 @@ void RemoveFakeSystemFile(const std::wstring& sysDir, const FakeSystemFileTarget
     if (!platform::FileExists(path)) return;
     fakeFileFound = true;
     platform::DeleteFilePath(path);
+    const bool gone = platform::PathIsGone(path);
     report.AppendReport(kBanner);
-    report.AppendReport(platform::PathIsGone(path) ? target.removedLine : target.errorLine);
+    report.AppendReport(gone ? target.removedLine : target.errorLine);
     report.AppendReport(L"\r\n");
+    if (!gone) MarkForRemovalAtRestart(path, report);
     report.AppendReport(kBanner);
 }
 

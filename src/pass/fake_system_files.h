@@ -20,7 +20,8 @@ inline constexpr FakeSystemFileTarget kFakeSystem32Dll{L"\\system32.dll", L"Remo
 
 // When the file is in the System folder: sets fakeFileFound, deletes the file
 // and writes its outcome between two banner lines, "Removed" only when the
-// file is gone afterwards. Writes nothing when the file is not there.
+// file is gone afterwards; a survivor is marked for deletion at restart.
+// Writes nothing when the file is not there.
 void RemoveFakeSystemFile(const std::wstring& sysDir, const FakeSystemFileTarget& target, bool& fakeFileFound,
                           ReportSink& report);
 

@@ -130,6 +130,11 @@ Win32Result DeleteFilePath(const std::wstring& path) {
     return Win32Result::Failure(::GetLastError());
 }
 
+Win32Result MarkForDeletionAtRestart(const std::wstring& path) {
+    if (::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return Win32Result::Success();
+    return Win32Result::Failure(::GetLastError());
+}
+
 Win32Result SetNormalAttributes(const std::wstring& path) { return SetFileAttributesTo(path, FILE_ATTRIBUTE_NORMAL); }
 
 std::optional<std::uint32_t> FileAttributes(const std::wstring& path) {

@@ -8,6 +8,7 @@
 #include "reflist/file_fingerprint.h"
 #include "reflist/matched_file_removal.h"
 #include "reflist/reference_lookup.h"
+#include "reflist/restart_removal.h"
 #include "reflist/sweep_rules.h"
 
 namespace kestrine {
@@ -30,18 +31,22 @@ void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprint
 
     const PathParts parts = SplitAtLastBackslash(path);
     const std::size_t pairs = sizeEntries * digestEntries;
+    bool survived = false;
     for (std::size_t pair = 0; pair < pairs; ++pair) {
         if (pair > 0) {
             // The survivor is looked at afresh, as for the first match.
-            if (platform::FileLength(path) != length) return;
-            if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) return;
+            if (platform::FileLength(path) != length) break;
+            if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) break;
         }
         RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name);
         const bool gone = platform::PathIsGone(path);
         context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
         letEventsRun();
-        if (gone) return;
+        survived = !gone;
+        if (gone) break;
     }
+    // Once every attempt is spent, the file that still holds out goes at the next start.
+    if (survived) MarkForRemovalAtRestart(path, context.report);
 }
 
 }  // namespace

@@ -205,6 +205,8 @@ protected:
     void TearDown() override {
         for (DWORD pid : launched) ui::EndChildProcesses(pid, L"explorer.exe");
         held.clear();
+        // The held fake shell was marked for deletion at restart; the kept-aside one comes back.
+        if (fakeExplorer) testing::ForgetRestartDeletion(fakeExplorer->path());
         if (Exists(link)) testing::RemoveFolderLink(link);
         for (const wchar_t* key : kFixedKeys) testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
         pages.reset();
@@ -241,8 +243,9 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     EXPECT_EQ(ui::ControlText(form2, ids::kReportPicScanned), L"Files Scanned");
     ui::Screenshot(KESTRINE_BUILD_DIR, L"cleaning-pass-scan-1");
 
+    const std::wstring restartLine = L"Will be removed at restart : " + fakeExplorer->path() + L"\r\n";
     const std::wstring expected =
-        kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kBanner +  //
+        kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + restartLine + kBanner +  //
         kBanner + L"Removed Sys\\system32.dll (fake)\r\n" + kBanner +         //
         kSeparator + L"Removed! infected hosts file.\r\n" +                  //
         kSeparator + L"Removed! secure.html\r\n" + kSeparator +              //
@@ -298,7 +301,7 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     const std::wstring scan2 = report.substr(scan1.size());
     const size_t from2 = scan2.find(kBanner);
     ASSERT_NE(from2, std::wstring::npos) << Narrow(scan2);
-    EXPECT_EQ(scan2.substr(from2), kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kBanner +
+    EXPECT_EQ(scan2.substr(from2), kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + restartLine + kBanner +
                                        kSeparator + L"Removed! infected hosts file.\r\n" +
                                        L"Attempted Clean Of Temp folder.\r\n"
                                        L"Error Removing Uninstall Key (HSA)\r\n"

@@ -197,7 +197,12 @@ TEST(SweepFiles, RemovesWhatMatchesByLengthAndDigest) {
         std::wstring expected;
         for (int i = 0; i < c.removedLines; ++i) expected += L"Removed! : " + path + L"\r\n";
         for (int i = 0; i < c.errorLines; ++i) expected += L"Error Removing! : " + path + L"\r\n";
+        // A file that outlasts every attempt is left for the next start, once.
+        if (c.errorLines > 0) expected += L"Will be removed at restart : " + path + L"\r\n";
         EXPECT_EQ(rig.report.text, expected);
+        const auto pending = testing::PendingRestartDeletions();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), path), c.errorLines > 0 ? 1 : 0);
+        testing::ForgetRestartDeletion(path);
         EXPECT_EQ(platform::FileExists(path), c.removedLines == 0);
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }

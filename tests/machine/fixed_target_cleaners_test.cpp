@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ struct RecordingStatus final : StatusDisplay {
 
 const std::wstring kBanner = L"********************************\r\n";
 const std::wstring kSeparator = L"-----------------------------\r\n";
+const std::wstring kRestartLine = L"Will be removed at restart : ";
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
@@ -61,10 +63,12 @@ TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
         {&kFakeExplorer, Plant::Folder, false, L"", false},
         {&kFakeExplorer, Plant::Removable, true, kBanner + L"Removed sys\\explorer.exe (fake)\r\n" + kBanner, false},
         {&kFakeExplorer, Plant::HiddenSystem, true, kBanner + L"Removed sys\\explorer.exe (fake)\r\n" + kBanner, false},
-        {&kFakeExplorer, Plant::HeldOpen, true, kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kBanner,
+        {&kFakeExplorer, Plant::HeldOpen, true,
+         kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kRestartLine + L"\\explorer.exe\r\n" + kBanner,
          true},
         {&kFakeSystem32Dll, Plant::Removable, true, kBanner + L"Removed Sys\\system32.dll (fake)\r\n" + kBanner, false},
-        {&kFakeSystem32Dll, Plant::HeldOpen, true, kBanner + L"Error Removing Sys\\system32.dll(fake)\r\n" + kBanner,
+        {&kFakeSystem32Dll, Plant::HeldOpen, true,
+         kBanner + L"Error Removing Sys\\system32.dll(fake)\r\n" + kRestartLine + L"\\system32.dll\r\n" + kBanner,
          true},
     };
     for (const Case& c : cases) {
@@ -88,7 +92,14 @@ TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
         RemoveFakeSystemFile(sysDir.path(), *c.target, found, report);
         const std::string label = Narrow(c.target->name) + " plant " + std::to_string(static_cast<int>(c.plant));
         EXPECT_EQ(found, c.found) << label;
-        EXPECT_EQ(report.text, c.report) << label;
+        // The restart line names the path, which only the scratch folder knows.
+        std::wstring expected = c.report;
+        const std::size_t restart = expected.find(kRestartLine);
+        if (restart != std::wstring::npos) expected.insert(restart + kRestartLine.size(), sysDir.path());
+        EXPECT_EQ(report.text, expected) << label;
+        const auto pending = testing::PendingRestartDeletions();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), path), restart == std::wstring::npos ? 0 : 1) << label;
+        testing::ForgetRestartDeletion(path);
         if (c.plant != Plant::Folder) {
             EXPECT_EQ(platform::FileExists(path), c.left) << label;
         }
