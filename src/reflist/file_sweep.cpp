@@ -32,13 +32,15 @@ void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprint
     const PathParts parts = SplitAtLastBackslash(path);
     const std::size_t pairs = sizeEntries * digestEntries;
     bool survived = false;
+    // Saved once, before the first attempt: later pairs see the same file.
+    const bool saved = context.backups.SaveFile(path);
     for (std::size_t pair = 0; pair < pairs; ++pair) {
         if (pair > 0) {
             // The survivor is looked at afresh, as for the first match.
             if (platform::FileLength(path) != length) break;
             if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) break;
         }
-        RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name);
+        RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name, context.backups);
         const bool gone = platform::PathIsGone(path);
         context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
         letEventsRun();
@@ -47,6 +49,7 @@ void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprint
     }
     // Once every attempt is spent, the file that still holds out goes at the next start.
     if (survived) MarkForRemovalAtRestart(path, context.report);
+    ReportBackupOutcome(saved, path, context.report);
 }
 
 }  // namespace

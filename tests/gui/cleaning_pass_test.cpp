@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../machine/registry_test_keys.h"
+#include "backup/backup_restore.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -244,6 +245,13 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     ui::Screenshot(KESTRINE_BUILD_DIR, L"cleaning-pass-scan-1");
 
     const std::wstring restartLine = L"Will be removed at restart : " + fakeExplorer->path() + L"\r\n";
+    const std::wstring hsaBackupFailed =
+        L"Backup failed : HKEY_LOCAL_MACHINE\\" + std::wstring(kFixedKeys[2]) + L"\r\n";
+    // One folder per pass beside the program, each with what that pass removed.
+    std::vector<BackupFolderInfo> passFolders = ListBackupFolders(folder / L"KS Backups");
+    ASSERT_EQ(passFolders.size(), 1u);
+    // Both fake files, both hosts files, the decoy, four fixed keys and six page values.
+    EXPECT_EQ(passFolders[0].items, 15u);
     const std::wstring expected =
         kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + restartLine + kBanner +  //
         kBanner + L"Removed Sys\\system32.dll (fake)\r\n" + kBanner +         //
@@ -252,9 +260,12 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
         L"Attempted Clean Of Temp folder.\r\n"
         L"Removed LEGACY___NS_Service_3 Key\r\n"
         L"Removed __NS_Service_3 Key\r\n"
-        L"Error Removing Uninstall Key (HSA)\r\n"
+        L"Error Removing Uninstall Key (HSA)\r\n" +
+        // Its empty DACL lets no one read it, so it cannot be saved either.
+        hsaBackupFailed +
         L"Removed Uninstall Key (SE)\r\n"
-        L"Removed Uninstall Key (SW)\r\n"
+        L"Removed Uninstall Key (SW)\r\n" +
+        L"Backups saved in " + passFolders.back().path + L"\r\n" +
         L"Pages Reset... Done!";
     const size_t from = scan1.find(kBanner);
     ASSERT_NE(from, std::wstring::npos) << Narrow(scan1);
@@ -299,13 +310,17 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     EXPECT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 10000));
     ASSERT_EQ(report.rfind(scan1, 0), 0u);
     const std::wstring scan2 = report.substr(scan1.size());
+    passFolders = ListBackupFolders(folder / L"KS Backups");
+    ASSERT_EQ(passFolders.size(), 2u);
+    EXPECT_EQ(passFolders[0].items, 1u) << "only the held fake shell is saved again";
     const size_t from2 = scan2.find(kBanner);
     ASSERT_NE(from2, std::wstring::npos) << Narrow(scan2);
     EXPECT_EQ(scan2.substr(from2), kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + restartLine + kBanner +
                                        kSeparator + L"Removed! infected hosts file.\r\n" +
                                        L"Attempted Clean Of Temp folder.\r\n"
-                                       L"Error Removing Uninstall Key (HSA)\r\n"
-                                       L"Pages Reset... Done!")
+                                       L"Error Removing Uninstall Key (HSA)\r\n" +
+                                       hsaBackupFailed + L"Backups saved in " + passFolders.front().path +
+                                       L"\r\nPages Reset... Done!")
         << Narrow(scan2);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"cleaning-pass-scan-2");
 

@@ -48,6 +48,7 @@ struct SweepRig {
     ScratchFolder scratch{L"sweep"};
     ScanState state;
     RecordedReport report;
+    testing::RecordingBackups backups;
     RecordedStatus status;
     ReportFormModel model;
     AboutFormModel about;
@@ -66,7 +67,7 @@ struct SweepRig {
         model.List1 = std::move(digests);
         RebuildReferenceLookup(model);
     }
-    void Sweep() { SweepFiles(PassContext{state, report, status, model, about}, letEventsRun); }
+    void Sweep() { SweepFiles(PassContext{state, report, status, model, about, backups}, letEventsRun); }
 };
 
 std::set<std::wstring> AsSet(const std::vector<std::wstring>& v) { return {v.begin(), v.end()}; }
@@ -204,8 +205,25 @@ TEST(SweepFiles, RemovesWhatMatchesByLengthAndDigest) {
         EXPECT_EQ(std::count(pending.begin(), pending.end(), path), c.errorLines > 0 ? 1 : 0);
         testing::ForgetRestartDeletion(path);
         EXPECT_EQ(platform::FileExists(path), c.removedLines == 0);
+        // Saved once before its first removal, however many pairs follow.
+        const bool matched = c.removedLines + c.errorLines > 0;
+        std::vector<std::wstring> saved;
+        if (matched) saved.push_back(L"file " + path);
+        EXPECT_EQ(rig.backups.calls, saved);
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+TEST(SweepFiles, AMatchedFileWhoseBackupFailsIsRemovedAndTheReportSaysSo) {
+    const std::string content = "MZ a hijacker's library";
+    SweepRig rig;
+    rig.backups.saves = false;
+    const std::wstring path = rig.Sys(L"matched.dll");
+    testing::WriteFileBytes(path, content);
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    rig.Sweep();
+    EXPECT_EQ(rig.report.text, L"Removed! : " + path + L"\r\nBackup failed : " + path + L"\r\n");
+    EXPECT_FALSE(platform::FileExists(path));
 }
 
 TEST(SweepFiles, ComparesLengthsBeyondFourGiB) {

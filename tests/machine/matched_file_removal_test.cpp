@@ -19,6 +19,12 @@
 namespace kestrine {
 namespace {
 
+// Backups these tests do not look at.
+Backups& Unchecked() {
+    static testing::RecordingBackups backups;
+    return backups;
+}
+
 using platform::RegistryRoot;
 using testing::ScratchFolder;
 using testing::StartedProcess;
@@ -58,7 +64,7 @@ TEST(RemoveMatchedFile, DeletesReadOnlyHiddenAndSystemFiles) {
         const std::wstring name = UniqueName(L"matched" + std::to_wstring(attribute) + L".dll");
         testing::WriteFileBytes(scratch / name, "MZ not really a library");
         ASSERT_TRUE(::SetFileAttributesW((scratch / name).c_str(), attribute));
-        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
         EXPECT_FALSE(platform::FileExists(scratch / name));
     }
     WaitForRegsvr32ToEnd();
@@ -70,7 +76,7 @@ TEST(RemoveMatchedFile, EndsTheProcessOfTheSameNameThatHoldsTheFile) {
     StartedProcess running(scratch / name, scratch / name);  // runs from the file and holds it open
     ASSERT_TRUE(DeletionRefused(scratch / name));
 
-    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
 
     EXPECT_TRUE(running.WaitForEnd());
     EXPECT_FALSE(platform::FileExists(scratch / name));
@@ -87,7 +93,7 @@ TEST(RemoveMatchedFile, EndsEveryProcessOfTheNameNotOnlyTheFirst) {
     StartedProcess first(elsewhere / name);
     StartedProcess second(elsewhere / name);
 
-    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
 
     EXPECT_TRUE(first.WaitForEnd());
     EXPECT_TRUE(second.WaitForEnd());
@@ -152,7 +158,7 @@ TEST(RemoveMatchedFile, RemovesStartupValuesNamedLikeAProgramFile) {
         const std::wstring other = UniqueName(L"pointing at the file");
         values.Plant(kStartupKeys[0], other, path);
 
-        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), c.name);
+        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), c.name, Unchecked());
 
         EXPECT_FALSE(platform::FileExists(path));
         for (const StartupKey& key : kStartupKeys) {
@@ -169,7 +175,7 @@ TEST(RemoveMatchedFile, RemovesStartupValuesEvenWhenTheFileIsAlreadyGone) {
     PlantedStartupValues values;
     for (const StartupKey& key : kStartupKeys) values.Plant(key, name, L"C:\\gone.exe");
     ScratchFolder scratch(L"gone");
-    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
     for (const StartupKey& key : kStartupKeys) {
         SCOPED_TRACE(key.path);
         EXPECT_FALSE(testing::ReadValue(key.root, key.path, name).exists);
