@@ -15,6 +15,8 @@
 
 #include "../machine/registry_test_keys.h"
 #include "backup/backup_restore.h"
+#include "backup/backup_text.h"
+#include "reflist/file_fingerprint.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -252,6 +254,23 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     ASSERT_EQ(passFolders.size(), 1u);
     // Both fake files, both hosts files, the decoy, four fixed keys and six page values.
     EXPECT_EQ(passFolders[0].items, 15u);
+    // Each saved file is what the manifest says was removed.
+    {
+        const auto manifest = TextOfUtf16File(testing::ReadFileBytes(passFolders[0].path + L"\\backup.txt"));
+        ASSERT_TRUE(manifest);
+        std::vector<std::wstring> files;
+        for (const ManifestEntry& entry : ParseManifest(*manifest)) {
+            if (entry.kind != BackupKind::File) continue;
+            files.push_back(entry.place);
+            const std::string saved = testing::ReadFileBytes(passFolders[0].path + L"\\" + entry.name);
+            EXPECT_EQ(saved.size(), entry.size) << Narrow(entry.place);
+            const std::string digest = HashBytes(saved);
+            EXPECT_EQ(std::wstring(digest.begin(), digest.end()), entry.md5) << Narrow(entry.place);
+        }
+        EXPECT_EQ(files, (std::vector<std::wstring>{fakeExplorer->path(), fakeSystem32Dll->path(), hosts->path(),
+                                                    oldHosts->path(), decoy->path()}));
+        EXPECT_EQ(testing::ReadFileBytes(passFolders[0].path + L"\\file-0001.saved"), "MZ a fake shell");
+    }
     const std::wstring expected =
         kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + restartLine + kBanner +  //
         kBanner + L"Removed Sys\\system32.dll (fake)\r\n" + kBanner +         //

@@ -36,6 +36,8 @@ std::string Utf16(const std::wstring& text) {
 }
 
 // Every type the registry knows, and the data the quoted form cannot carry.
+// Not here: a REG_SZ without its terminating NUL, which Wine's reg.exe gives
+// back with one added, whatever form the .reg file writes it in.
 const std::vector<PlantedValue>& EveryType() {
     static const std::vector<PlantedValue> values = {
         {L"", REG_SZ, Utf16(L"the default")},
