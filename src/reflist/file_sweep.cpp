@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "reflist/candidate_files.h"
@@ -34,13 +35,15 @@ void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprint
     bool survived = false;
     // Saved once, before the first attempt: later pairs see the same file.
     const bool saved = context.backups.SaveFile(path);
+    std::vector<std::wstring> unsavedValues;
     for (std::size_t pair = 0; pair < pairs; ++pair) {
         if (pair > 0) {
             // The survivor is looked at afresh, as for the first match.
             if (platform::FileLength(path) != length) break;
             if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) break;
         }
-        RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name, context.backups);
+        for (std::wstring& place : RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name, context.backups))
+            unsavedValues.push_back(std::move(place));
         const bool gone = platform::PathIsGone(path);
         context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
         letEventsRun();
@@ -50,6 +53,7 @@ void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprint
     // Once every attempt is spent, the file that still holds out goes at the next start.
     if (survived) MarkForRemovalAtRestart(path, context.report);
     ReportBackupOutcome(saved, path, context.report);
+    for (const std::wstring& place : unsavedValues) ReportBackupOutcome(false, place, context.report);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Getting rid of one file that matched the reference list.
 #include <string>
+#include <vector>
 
 #include "backup/backups.h"
 #include "shell/scan_state.h"
@@ -13,8 +14,9 @@ namespace kestrine {
 // the shell first if the user allowed it). Start-up values named exactly
 // like a file whose name holds ".exe" are deleted too. Reports nothing: the
 // caller tests the file afterwards (and backs it up before). The start-up
-// values are backed up before they go. The owner window may be null.
-void RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder, const std::wstring& name,
-                       Backups& backups);
+// values are backed up before they go; returns the places of those deleted
+// without a backup. The owner window may be null.
+std::vector<std::wstring> RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder,
+                                            const std::wstring& name, Backups& backups);
 
 }  // namespace kestrine

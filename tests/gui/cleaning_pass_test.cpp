@@ -237,6 +237,9 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
     box = ui::WaitForMessageBox(pid, L"Kestrine");
     ASSERT_TRUE(box) << "no shell question";
+    // The scan has begun: nothing may be put back under it.
+    ASSERT_TRUE(ui::ChooseMenu(form2, ids::kReportMenuRestore));
+    EXPECT_TRUE(ui::NoWindow(pid, L"Restore Backups")) << "restore offered while a scan runs";
     ASSERT_TRUE(ui::Answer(box, IDYES));
 
     const auto notification = ui::WaitForMessageBox(pid, L"Notification", 60000);

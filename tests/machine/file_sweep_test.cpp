@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "reflist/candidate_files.h"
 #include "reflist/file_fingerprint.h"
+#include "registry_test_keys.h"
 #include "test_support.h"
 
 namespace kestrine {
@@ -218,12 +219,19 @@ TEST(SweepFiles, AMatchedFileWhoseBackupFailsIsRemovedAndTheReportSaysSo) {
     const std::string content = "MZ a hijacker's library";
     SweepRig rig;
     rig.backups.saves = false;
-    const std::wstring path = rig.Sys(L"matched.dll");
+    const std::wstring name = testing::UniqueName(L"matched.exe");
+    const std::wstring path = rig.Sys(name);
     testing::WriteFileBytes(path, content);
+    // The start-up value named like it goes with it, unsaved too.
+    const std::wstring run = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    testing::PlantValue(platform::RegistryRoot::CurrentUser, run, name, REG_SZ, path.c_str(),
+                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
     rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
     rig.Sweep();
-    EXPECT_EQ(rig.report.text, L"Removed! : " + path + L"\r\nBackup failed : " + path + L"\r\n");
+    EXPECT_EQ(rig.report.text, L"Removed! : " + path + L"\r\nBackup failed : " + path + L"\r\nBackup failed : " +
+                                   ValuePlace(platform::RegistryRoot::CurrentUser, run, name) + L"\r\n");
     EXPECT_FALSE(platform::FileExists(path));
+    EXPECT_FALSE(testing::ReadValue(platform::RegistryRoot::CurrentUser, run, name).exists);
 }
 
 TEST(SweepFiles, ComparesLengthsBeyondFourGiB) {

@@ -158,8 +158,20 @@ TEST(RemoveMatchedFile, RemovesStartupValuesNamedLikeAProgramFile) {
         const std::wstring other = UniqueName(L"pointing at the file");
         values.Plant(kStartupKeys[0], other, path);
 
-        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), c.name, Unchecked());
+        // No backup can be made: the values go anyway, and the caller learns which.
+        testing::RecordingBackups failing(false);
+        const std::vector<std::wstring> unsaved =
+            RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), c.name, failing);
 
+        std::vector<std::wstring> places, calls;
+        if (c.removed) {
+            for (const StartupKey& key : kStartupKeys) {
+                places.push_back(ValuePlace(key.root, key.path, c.name));
+                calls.push_back(L"value " + places.back());
+            }
+        }
+        EXPECT_EQ(unsaved, places);
+        EXPECT_EQ(failing.calls, calls);
         EXPECT_FALSE(platform::FileExists(path));
         for (const StartupKey& key : kStartupKeys) {
             SCOPED_TRACE(key.path);
