@@ -172,6 +172,16 @@ public:
     int lines = 0;
     void AppendReport(std::wstring_view text) override { lines += text.find(L"Removed! : ") == 0 ? 1 : 0; }
 };
+// The sweep's own cost is timed: backups are left out.
+class NoBackups final : public Backups {
+public:
+    void BeginPass() override {}
+    bool SaveFile(const std::wstring&) override { return true; }
+    bool SaveKey(platform::RegistryRoot, const std::wstring&) override { return true; }
+    bool SaveValue(platform::RegistryRoot, const std::wstring&, const std::wstring&) override { return true; }
+    std::wstring Folder() const override { return std::wstring(); }
+};
+
 class NoStatus final : public StatusDisplay {
 public:
     void SetScannedLine(const std::wstring&) override {}
@@ -202,8 +212,9 @@ SweepRun Sweep(const std::wstring& folder, const std::wstring& sysDir, const Lis
     AboutFormModel about;
     NoReport report;
     NoStatus status;
+    NoBackups backups;
     const double start = Now();
-    SweepFiles(PassContext{state, report, status, model, about}, [] { platform::PumpPendingEvents(); });
+    SweepFiles(PassContext{state, report, status, model, about, backups}, [] { platform::PumpPendingEvents(); });
     return {Now() - start, report.lines};
 }
 
@@ -275,8 +286,9 @@ int SweepFigures(const Data& data) {
         ScanState state;
         state.SysDir = platform::SystemFolder();
         ::CopyFileW((data.spare() + L"\\" + Wide(FileName(i))).c_str(), copy.c_str(), FALSE);
+        NoBackups backups;
         const double start = Now();
-        RemoveMatchedFile(state, nullptr, data.empty() + L"\\", Wide(FileName(i)));
+        RemoveMatchedFile(state, nullptr, data.empty() + L"\\", Wide(FileName(i)), backups);
         std::printf("removal_with_regsvr32_ms=%.1f\n", Now() - start);
     }
 

@@ -2,6 +2,7 @@
 // The browser's start and search pages.
 #include <string>
 
+#include "backup/backups.h"
 #include "shell/report_sink.h"
 #include "shell/status_display.h"
 
@@ -11,7 +12,10 @@ inline constexpr const wchar_t* kBrowserMainKey = L"Software\\Microsoft\\Interne
 
 // Writes ResetPageUrl into the six page values below the key of both roots
 // (a missing key is not created), appends "Pages Reset... Done!" without a
-// line break and shows the finished state in the two status lines.
-void ResetBrowserPages(const std::wstring& mainKey, ReportSink& report, StatusDisplay& status);
+// line break and shows the finished state in the two status lines. A value
+// is backed up before it is changed, unless it already holds the address; a
+// failed backup is reported before the pass's backup folder is named, just
+// ahead of that last line.
+void ResetBrowserPages(const std::wstring& mainKey, ReportSink& report, StatusDisplay& status, Backups& backups);
 
 }  // namespace kestrine

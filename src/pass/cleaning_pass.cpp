@@ -32,6 +32,7 @@ void CleaningPass::RunCleaningPass() {
     ReportFormModel& model = control_.Model();
 
     model.FakeFileFound = false;
+    system_.BeginPass();
     control_.AppendReport(L"Kestrine Version 3.0\r\n");
     control_.AppendReport(L"Reference List : " + std::to_wstring(state.ReferenceVersion) + L"\r\n\r\n");
     WriteStreamSummary();

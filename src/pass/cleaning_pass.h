@@ -25,6 +25,8 @@ public:
     // Lets pending window events run (throttled), so that Abort Scan, Exit,
     // the menu and the about form work while the pass runs.
     virtual void LetEventsRun() = 0;
+    // A pass starts: what it removes is backed up on its own.
+    virtual void BeginPass() {}
 
     // The cleaners with lines of their own, in the order the pass calls them.
     virtual void RemoveRandomKeyEntries() = 0;  // legacy device keys under Enum\Root

@@ -1,6 +1,7 @@
 #include "pass/fake_system_files.h"
 
 #include "platform/files.h"
+#include "reflist/restart_removal.h"
 
 namespace kestrine {
 
@@ -9,16 +10,20 @@ constexpr const wchar_t* kBanner = L"********************************\r\n";
 }  // namespace
 
 void RemoveFakeSystemFile(const std::wstring& sysDir, const FakeSystemFileTarget& target, bool& fakeFileFound,
-                          ReportSink& report) {
+                          ReportSink& report, Backups& backups) {
     // Without a System folder the name alone would point at the current drive's root.
     if (sysDir.empty()) return;
     const std::wstring path = sysDir + target.name;
     if (!platform::FileExists(path)) return;
     fakeFileFound = true;
+    const bool saved = backups.SaveFile(path);
     platform::DeleteFilePath(path);
+    const bool gone = platform::PathIsGone(path);
     report.AppendReport(kBanner);
-    report.AppendReport(platform::PathIsGone(path) ? target.removedLine : target.errorLine);
+    report.AppendReport(gone ? target.removedLine : target.errorLine);
     report.AppendReport(L"\r\n");
+    if (!gone) MarkForRemovalAtRestart(path, report);
+    ReportBackupOutcome(saved, path, report);
     report.AppendReport(kBanner);
 }
 

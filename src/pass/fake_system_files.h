@@ -2,6 +2,7 @@
 // The hijacker's fake shell files in the System folder.
 #include <string>
 
+#include "backup/backups.h"
 #include "shell/report_sink.h"
 
 namespace kestrine {
@@ -20,8 +21,10 @@ inline constexpr FakeSystemFileTarget kFakeSystem32Dll{L"\\system32.dll", L"Remo
 
 // When the file is in the System folder: sets fakeFileFound, deletes the file
 // and writes its outcome between two banner lines, "Removed" only when the
-// file is gone afterwards. Writes nothing when the file is not there.
+// file is gone afterwards; a survivor is marked for deletion at restart.
+// Writes nothing when the file is not there. The file is backed up first and
+// deleted even when its backup fails, which the report then says.
 void RemoveFakeSystemFile(const std::wstring& sysDir, const FakeSystemFileTarget& target, bool& fakeFileFound,
-                          ReportSink& report);
+                          ReportSink& report, Backups& backups);
 
 }  // namespace kestrine

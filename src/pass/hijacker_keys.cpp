@@ -9,7 +9,7 @@
 
 namespace kestrine {
 
-void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, ReportSink& report) {
+void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, ReportSink& report, Backups& backups) {
     const std::wstring tested = std::wstring(key.parent) + L"\\" + key.subkey;
     if (!KeyExists(root, tested)) return;
     const platform::OpenedKey parent =
@@ -19,14 +19,16 @@ void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, Repo
         before = SaveKeyAccess(root, tested);
         GrantKeyAccess(root, tested, L"everyone");
     }
+    const bool saved = backups.SaveKey(root, tested);
     if (parent.result.ok) platform::DeleteKeyTree(parent.key, key.subkey);
     if (KeyIsGone(root, tested)) {
         report.AppendReport(L"Removed " + std::wstring(key.what) + L"\r\n");
-        return;
+    } else {
+        // Not left writable by every user when it could not be removed.
+        if (before) RestoreKeyAccess(*before);
+        report.AppendReport(L"Error Removing " + std::wstring(key.what) + L"\r\n");
     }
-    // Not left writable by every user when it could not be removed.
-    if (before) RestoreKeyAccess(*before);
-    report.AppendReport(L"Error Removing " + std::wstring(key.what) + L"\r\n");
+    ReportBackupOutcome(saved, KeyPlace(root, tested), report);
 }
 
 }  // namespace kestrine

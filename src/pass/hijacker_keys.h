@@ -1,5 +1,6 @@
 #pragma once
 // The hijacker's fixed registry keys under HKEY_LOCAL_MACHINE.
+#include "backup/backups.h"
 #include "platform/registry.h"
 #include "shell/report_sink.h"
 
@@ -25,6 +26,7 @@ inline constexpr HijackerKey kHijackerKeys[] = {
 // when a fresh check finds it gone, else "Error Removing " and its name. A
 // key that was opened up for everyone and survives gets its old access list
 // back. Writes nothing when the key does not exist.
-void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, ReportSink& report);
+// The key is backed up (after the grant, so it can be read) before it is deleted.
+void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, ReportSink& report, Backups& backups);
 
 }  // namespace kestrine

@@ -25,9 +25,15 @@ std::wstring ShellCommandLine(const std::wstring& winDir) {
 
 void LivePassSystem::KillProcess(const std::wstring& imageName) { kestrine::KillProcess(imageName); }
 
-void LivePassSystem::DeleteFile(const std::wstring& path) { platform::DeleteFilePath(path); }
+void LivePassSystem::DeleteFile(const std::wstring& path) {
+    // A stream's content is the only file deleted this way.
+    if (platform::FileExists(path)) context_.backups.SaveFile(path);
+    platform::DeleteFilePath(path);
+}
 
-void LivePassSystem::RemoveStartupValues(const std::wstring& valueName) { kestrine::RemoveStartupValues(valueName); }
+void LivePassSystem::RemoveStartupValues(const std::wstring& valueName) {
+    kestrine::RemoveStartupValues(valueName, context_.backups);
+}
 
 bool LivePassSystem::StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) {
     return streams_.StreamIsGone(filePath, streamName);
@@ -41,32 +47,41 @@ void LivePassSystem::StartShell() {
 
 void LivePassSystem::LetEventsRun() { platform::PumpPendingEvents(); }
 
+void LivePassSystem::BeginPass() { context_.backups.BeginPass(); }
+
 // The cleaners of the pass, each in its own file.
 
-void LivePassSystem::RemoveRandomKeyEntries() { kestrine::RemoveRandomKeyEntries(context_.state, context_.report); }
+void LivePassSystem::RemoveRandomKeyEntries() {
+    kestrine::RemoveRandomKeyEntries(context_.state, context_.report, context_.backups);
+}
 
-void LivePassSystem::RemoveServiceKeys() { kestrine::RemoveServiceKeys(context_.state, context_.report); }
+void LivePassSystem::RemoveServiceKeys() {
+    kestrine::RemoveServiceKeys(context_.state, context_.report, context_.backups);
+}
 
 void LivePassSystem::SweepFiles() { kestrine::SweepFiles(context_, [this] { LetEventsRun(); }); }
 
 void LivePassSystem::RemoveFakeSystemFile(FakeSystemFile file) {
     const FakeSystemFileTarget& target = file == FakeSystemFile::Explorer ? kFakeExplorer : kFakeSystem32Dll;
-    kestrine::RemoveFakeSystemFile(context_.state.SysDir, target, context_.model.FakeFileFound, context_.report);
+    kestrine::RemoveFakeSystemFile(context_.state.SysDir, target, context_.model.FakeFileFound, context_.report,
+                                   context_.backups);
 }
 
 void LivePassSystem::CleanHostsAndDecoyPage() {
-    kestrine::CleanHostsAndDecoyPage(context_.state.WinDir, context_.model.FakeFileFound, context_.report);
+    kestrine::CleanHostsAndDecoyPage(context_.state.WinDir, context_.model.FakeFileFound, context_.report,
+                                     context_.backups);
 }
 
 void LivePassSystem::CleanTempFolder() { kestrine::CleanTempFolder(context_.state, context_.report); }
 
 void LivePassSystem::RemoveHijackerKey(int number) {
     if (number < 1 || number > static_cast<int>(std::size(kHijackerKeys))) return;
-    kestrine::RemoveHijackerKey(platform::RegistryRoot::LocalMachine, kHijackerKeys[number - 1], context_.report);
+    kestrine::RemoveHijackerKey(platform::RegistryRoot::LocalMachine, kHijackerKeys[number - 1], context_.report,
+                                context_.backups);
 }
 
 void LivePassSystem::ResetBrowserPages() {
-    kestrine::ResetBrowserPages(kBrowserMainKey, context_.report, context_.status);
+    kestrine::ResetBrowserPages(kBrowserMainKey, context_.report, context_.status, context_.backups);
 }
 
 }  // namespace kestrine

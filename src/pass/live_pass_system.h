@@ -18,6 +18,7 @@ public:
     // first, where a planted or fake explorer.exe must not be started.
     void StartShell() override;
     void LetEventsRun() override;
+    void BeginPass() override;
     void RemoveRandomKeyEntries() override;
     void RemoveServiceKeys() override;
     void SweepFiles() override;

@@ -10,6 +10,10 @@ void SleepMilliseconds(std::uint32_t milliseconds);
 std::wstring CurrentTimeText();       // the system's time format
 std::wstring CurrentShortDateText();  // the system's short date format
 std::uint64_t MonotonicMilliseconds();
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalTime CurrentLocalTime();
 void SystemBeep();
 
 }  // namespace kestrine::platform

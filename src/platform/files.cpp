@@ -104,6 +104,18 @@ Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     return WriteAll(file.get(), bytes);
 }
 
+Win32Result WriteNewFile(const std::wstring& path, const std::string& bytes) {
+    KernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (!file) return Win32Result::Failure(::GetLastError());
+    const Win32Result written = WriteAll(file.get(), bytes);
+    if (!written.ok) {
+        file.reset();
+        ::DeleteFileW(path.c_str());
+    }
+    return written;
+}
+
 Win32Result ReplaceFileContent(const std::wstring& path, const std::wstring& tempPath, const std::string& bytes) {
     {
         KernelHandle file(::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -127,6 +139,16 @@ Win32Result ReplaceFileContent(const std::wstring& path, const std::wstring& tem
 
 Win32Result DeleteFilePath(const std::wstring& path) {
     if (::DeleteFileW(path.c_str())) return Win32Result::Success();
+    return Win32Result::Failure(::GetLastError());
+}
+
+Win32Result MakeFolder(const std::wstring& path) {
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return Win32Result::Success();
+    return Win32Result::Failure(::GetLastError());
+}
+
+Win32Result MarkForDeletionAtRestart(const std::wstring& path) {
+    if (::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return Win32Result::Success();
     return Win32Result::Failure(::GetLastError());
 }
 

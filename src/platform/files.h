@@ -37,7 +37,16 @@ Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes);
 // and the temporary file is removed.
 Win32Result ReplaceFileContent(const std::wstring& path, const std::wstring& tempPath, const std::string& bytes);
 
+// Writes the bytes into a new file at the path; fails (ERROR_FILE_EXISTS)
+// rather than touch a file already there. A part-written file is removed.
+Win32Result WriteNewFile(const std::wstring& path, const std::string& bytes);
+
 Win32Result DeleteFilePath(const std::wstring& path);
+// One new folder; its parent must exist.
+Win32Result MakeFolder(const std::wstring& path);
+// Asks the system to delete the file when it next starts, for a file that
+// is held open now.
+Win32Result MarkForDeletionAtRestart(const std::wstring& path);
 Win32Result SetNormalAttributes(const std::wstring& path);
 // The attribute bits of a path, or nothing when it does not exist.
 std::optional<std::uint32_t> FileAttributes(const std::wstring& path);

@@ -39,4 +39,33 @@ Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode
 
 std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
+ProgramRun RunProgramAndWait(const std::wstring& programPath, const std::wstring& commandLine,
+                             std::uint32_t timeoutMs) {
+    ProgramRun out;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    std::wstring line = commandLine;  // CreateProcessW may write into it
+    if (!::CreateProcessW(programPath.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &started)) {
+        out.result = Win32Result::Failure(::GetLastError());
+        return out;
+    }
+    KernelHandle process(started.hProcess);
+    KernelHandle thread(started.hThread);
+    const DWORD waited = ::WaitForSingleObject(process.get(), timeoutMs);
+    if (waited != WAIT_OBJECT_0) {
+        out.result = Win32Result::Failure(waited == WAIT_TIMEOUT ? WAIT_TIMEOUT : ::GetLastError());
+        return out;
+    }
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process.get(), &code)) {
+        out.result = Win32Result::Failure(::GetLastError());
+        return out;
+    }
+    out.result = Win32Result::Success();
+    out.exitCode = code;
+    return out;
+}
+
 }  // namespace kestrine::platform

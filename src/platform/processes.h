@@ -17,4 +17,13 @@ Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode
 
 std::uint32_t CurrentProcessId();
 
+struct ProgramRun {
+    Win32Result result;  // a failure to start, or the wait ran out (WAIT_TIMEOUT)
+    std::uint32_t exitCode = 0;
+};
+// Starts the program at exactly this path (no search) with its command line,
+// without a console window, and waits for it to end.
+ProgramRun RunProgramAndWait(const std::wstring& programPath, const std::wstring& commandLine,
+                             std::uint32_t timeoutMs);
+
 }  // namespace kestrine::platform

@@ -112,6 +112,38 @@ SubkeyName EnumSubkey(const RegistryKey& key, std::uint32_t index, std::uint32_t
     return out;
 }
 
+ValueEntry EnumValue(const RegistryKey& key, std::uint32_t index) {
+    ValueEntry out;
+    DWORD nameMax = 0;
+    DWORD dataMax = 0;
+    LONG status = ::RegQueryInfoKeyW(Handle(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     &nameMax, &dataMax, nullptr, nullptr);
+    // A value that grows between the two calls is read again with room for it.
+    for (int attempt = 0; status == ERROR_SUCCESS && attempt < 4; ++attempt) {
+        std::wstring name(static_cast<size_t>(nameMax) + 2, L'\0');
+        out.bytes.assign(static_cast<size_t>(dataMax) + 2, 0);
+        DWORD nameLength = nameMax + 1;
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(out.bytes.size());
+        status = ::RegEnumValueW(Handle(key), index, name.data(), &nameLength, nullptr, &type, out.bytes.data(), &size);
+        if (status == ERROR_MORE_DATA) {
+            nameMax = nameMax * 2 + 256;
+            dataMax = size > dataMax ? size : dataMax * 2 + 256;
+            status = ERROR_SUCCESS;
+            continue;
+        }
+        if (status == ERROR_SUCCESS) {
+            out.name = name.substr(0, nameLength);
+            out.type = type;
+            out.bytes.resize(size);
+        }
+        break;
+    }
+    out.result = FromStatus(status);
+    if (!out.result.ok) out.bytes.clear();
+    return out;
+}
+
 Win32Result DeleteKeyTree(const RegistryKey& parent, const std::wstring& subkey) {
     return FromStatus(static_cast<LONG>(::SHDeleteKeyW(Handle(parent), subkey.c_str())));
 }

@@ -80,6 +80,15 @@ struct SubkeyName {
 // bufferCharacters characters.
 SubkeyName EnumSubkey(const RegistryKey& key, std::uint32_t index, std::uint32_t bufferCharacters = 255);
 
+struct ValueEntry {
+    Win32Result result;  // ERROR_NO_MORE_ITEMS past the last value
+    std::wstring name;
+    std::uint32_t type = value_type::None;
+    std::vector<std::uint8_t> bytes;
+};
+// The value at this index with its whole data, however long its name or data.
+ValueEntry EnumValue(const RegistryKey& key, std::uint32_t index);
+
 // SHDeleteKey: the subkey with everything below it.
 Win32Result DeleteKeyTree(const RegistryKey& parent, const std::wstring& subkey);
 

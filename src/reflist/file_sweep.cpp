@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "reflist/candidate_files.h"
 #include "reflist/file_fingerprint.h"
 #include "reflist/matched_file_removal.h"
 #include "reflist/reference_lookup.h"
+#include "reflist/restart_removal.h"
 #include "reflist/sweep_rules.h"
 
 namespace kestrine {
@@ -30,18 +32,28 @@ void ExamineCandidate(const PassContext& context, FileFingerprinter& fingerprint
 
     const PathParts parts = SplitAtLastBackslash(path);
     const std::size_t pairs = sizeEntries * digestEntries;
+    bool survived = false;
+    // Saved once, before the first attempt: later pairs see the same file.
+    const bool saved = context.backups.SaveFile(path);
+    std::vector<std::wstring> unsavedValues;
     for (std::size_t pair = 0; pair < pairs; ++pair) {
         if (pair > 0) {
             // The survivor is looked at afresh, as for the first match.
-            if (platform::FileLength(path) != length) return;
-            if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) return;
+            if (platform::FileLength(path) != length) break;
+            if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) break;
         }
-        RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name);
+        for (std::wstring& place : RemoveMatchedFile(context.state, nullptr, parts.folder, parts.name, context.backups))
+            unsavedValues.push_back(std::move(place));
         const bool gone = platform::PathIsGone(path);
         context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
         letEventsRun();
-        if (gone) return;
+        survived = !gone;
+        if (gone) break;
     }
+    // Once every attempt is spent, the file that still holds out goes at the next start.
+    if (survived) MarkForRemovalAtRestart(path, context.report);
+    ReportBackupOutcome(saved, path, context.report);
+    for (const std::wstring& place : unsavedValues) ReportBackupOutcome(false, place, context.report);
 }
 
 }  // namespace

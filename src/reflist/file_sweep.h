@@ -12,7 +12,11 @@ namespace kestrine {
 // and whose digest is on the digest list is removed with RemoveMatchedFile
 // and reported as "Removed! : " or "Error Removing! : " with its path, once
 // for every pair of a matching size entry and a matching digest entry while
-// it survives. Uses the prepared lookup of the model (RebuildReferenceLookup).
+// it survives; a file that survives them all is marked for deletion at
+// restart (MarkForRemovalAtRestart). Each is backed up before its first
+// removal; "Backup failed : " lines for it, and for start-up values deleted
+// unsaved, follow its own lines. Uses the prepared lookup of the model
+// (RebuildReferenceLookup).
 // letEventsRun runs after every listed entry, every hashed chunk, every
 // removal and every candidate; AbortRequested is honoured in the listing and
 // at the start of each candidate ("Scan Aborted", "Abort called by User.").

@@ -32,7 +32,8 @@ void UnregisterEndAndDelete(const ScanState& state, void* owner, const std::wstr
 
 }  // namespace
 
-void RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder, const std::wstring& name) {
+std::vector<std::wstring> RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder,
+                                            const std::wstring& name, Backups& backups) {
     const std::wstring path = folder + name;
     for (int i = 0; i < kAttributeResets; ++i) platform::SetNormalAttributes(path);
     UnregisterEndAndDelete(state, owner, path, name);
@@ -40,7 +41,8 @@ void RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& 
         if (state.ExplorerShutdownAllowed) KillProcess(L"explorer.exe");
         UnregisterEndAndDelete(state, owner, path, name);
     }
-    if (ContainsExeIgnoringCase(name)) RemoveStartupValues(name);
+    if (!ContainsExeIgnoringCase(name)) return {};
+    return RemoveStartupValues(name, backups);
 }
 
 }  // namespace kestrine

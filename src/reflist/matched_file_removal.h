@@ -1,7 +1,9 @@
 #pragma once
 // Getting rid of one file that matched the reference list.
 #include <string>
+#include <vector>
 
+#include "backup/backups.h"
 #include "shell/scan_state.h"
 
 namespace kestrine {
@@ -11,7 +13,10 @@ namespace kestrine {
 // deletes it, with retries and, when it survives, a second attempt (ending
 // the shell first if the user allowed it). Start-up values named exactly
 // like a file whose name holds ".exe" are deleted too. Reports nothing: the
-// caller tests the file afterwards. The owner window may be null.
-void RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder, const std::wstring& name);
+// caller tests the file afterwards (and backs it up before). The start-up
+// values are backed up before they go; returns the places of those deleted
+// without a backup. The owner window may be null.
+std::vector<std::wstring> RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder,
+                                            const std::wstring& name, Backups& backups);
 
 }  // namespace kestrine

@@ -22,14 +22,19 @@ constexpr StartupKey kStartupKeys[] = {
 
 }  // namespace
 
-void RemoveStartupValues(const std::wstring& valueName) {
+std::vector<std::wstring> RemoveStartupValues(const std::wstring& valueName, Backups& backups) {
+    std::vector<std::wstring> unsaved;
     for (const StartupKey& startup : kStartupKeys) {
         if (!ValueExists(startup.root, startup.path, valueName)) continue;
         const platform::OpenedKey opened =
             platform::OpenKeyWithAccess(startup.root, startup.path, platform::key_access::AllKeyRights);
         if (!opened.result.ok) continue;
+        // It goes even unsaved, as the file it starts does.
+        if (!backups.SaveValue(startup.root, startup.path, valueName))
+            unsaved.push_back(ValuePlace(startup.root, startup.path, valueName));
         platform::DeleteValue(opened.key, valueName);
     }
+    return unsaved;
 }
 
 }  // namespace kestrine

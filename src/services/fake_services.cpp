@@ -87,7 +87,7 @@ void StopNamedService(ReportSink& report, const std::wstring& name) {
     }
 }
 
-void RemoveServiceKeys(ScanState& state, ReportSink& report) {
+void RemoveServiceKeys(ScanState& state, ReportSink& report, Backups& backups) {
     state.ServiceKeysDeleted = 0;
     for (int round = 0; round < kStopRounds; ++round)
         for (const wchar_t* name : kFakeServiceNames) StopNamedService(report, name);
@@ -98,6 +98,7 @@ void RemoveServiceKeys(ScanState& state, ReportSink& report) {
         const std::wstring parent = target.parent;
         const std::wstring path = parent + L"\\" + target.subkey;
         if (!KeyExists(RegistryRoot::LocalMachine, path)) continue;
+        const bool saved = backups.SaveKey(RegistryRoot::LocalMachine, path);
         {
             const platform::OpenedKey opened =
                 platform::OpenKeyWithAccess(RegistryRoot::LocalMachine, parent, platform::key_access::AllKeyRights);
@@ -109,6 +110,7 @@ void RemoveServiceKeys(ScanState& state, ReportSink& report) {
             ++state.ServiceKeysDeleted;
         else
             report.AppendReport(L"Failed to Delete Service Key " + std::to_wstring(number) + L"\r\n");
+        ReportBackupOutcome(saved, KeyPlace(RegistryRoot::LocalMachine, path), report);
     }
     if (state.ServiceKeysDeleted != 0)
         report.AppendReport(L"Deleted " + std::to_wstring(state.ServiceKeysDeleted) + L" Service Keys Successfully!\r\n");

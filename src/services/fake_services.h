@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "backup/backups.h"
 #include "shell/report_sink.h"
 #include "shell/scan_state.h"
 
@@ -22,7 +23,8 @@ void StopNamedService(ReportSink& report, const std::wstring& name);
 
 // Stops the three fake services (six rounds), then deletes the two odd-named
 // keys in the three control sets, reporting each one that is still there and
-// how many are gone. Sets state.ServiceKeysDeleted.
-void RemoveServiceKeys(ScanState& state, ReportSink& report);
+// how many are gone. Each key is backed up before it is deleted. Sets
+// state.ServiceKeysDeleted.
+void RemoveServiceKeys(ScanState& state, ReportSink& report, Backups& backups);
 
 }  // namespace kestrine

@@ -37,14 +37,14 @@ bool IsMarkingDescription(const std::wstring& description) {
     return false;
 }
 
-void RemoveRandomKeyEntries(ScanState& state, ReportSink& report) {
+void RemoveRandomKeyEntries(ScanState& state, ReportSink& report, Backups& backups) {
     state.RandomKeysRemoved = 0;
-    for (const wchar_t* root : kRootPaths) CleanRootDeviceKeys(state, report, root);
+    for (const wchar_t* root : kRootPaths) CleanRootDeviceKeys(state, report, backups, root);
     if (state.RandomKeysRemoved != 0)
         report.AppendReport(L"Removed " + std::to_wstring(state.RandomKeysRemoved) + L" Random Key Entries\r\n");
 }
 
-void CleanRootDeviceKeys(ScanState& state, ReportSink& report, const std::wstring& rootPath) {
+void CleanRootDeviceKeys(ScanState& state, ReportSink& report, Backups& backups, const std::wstring& rootPath) {
     // The whole list is read, and the key closed, before anything is deleted.
     const std::vector<std::wstring> names = EnumSubkeyNames(RegistryRoot::LocalMachine, rootPath);
     for (const std::wstring& name : names) {
@@ -57,16 +57,18 @@ void CleanRootDeviceKeys(ScanState& state, ReportSink& report, const std::wstrin
         const std::optional<SavedKeyAccess> instanceAccess = OpenUp(instance);
         const std::optional<SavedKeyAccess> deviceAccess = OpenUp(device);
 
-        DeleteKeyTree(state, report, RegistryRoot::LocalMachine, instance, L"Control", controlAccess);
-        DeleteKeyTree(state, report, RegistryRoot::LocalMachine, device, L"0000", instanceAccess);
-        DeleteKeyTree(state, report, RegistryRoot::LocalMachine, rootPath, name, deviceAccess);
+        DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, instance, L"Control", controlAccess);
+        DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, device, L"0000", instanceAccess);
+        DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, rootPath, name, deviceAccess);
     }
 }
 
-void DeleteKeyTree(ScanState& state, ReportSink& report, platform::RegistryRoot root, const std::wstring& parentPath,
-                   const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant) {
+void DeleteKeyTree(ScanState& state, ReportSink& report, Backups& backups, platform::RegistryRoot root,
+                   const std::wstring& parentPath, const std::wstring& subkeyName,
+                   const std::optional<SavedKeyAccess>& accessBeforeGrant) {
     const std::wstring path = parentPath + L"\\" + subkeyName;
     if (!KeyExists(root, path)) return;
+    const bool saved = backups.SaveKey(root, path);
     {
         const platform::OpenedKey parent =
             platform::OpenKeyWithAccess(root, parentPath, platform::key_access::AllKeyRights);
@@ -74,11 +76,12 @@ void DeleteKeyTree(ScanState& state, ReportSink& report, platform::RegistryRoot 
     }
     if (KeyIsGone(root, path)) {
         ++state.RandomKeysRemoved;
-        return;
+    } else {
+        report.AppendReport(L"Failed to Delete Random Key " + path + L"\r\n");
+        // The key stays: it must not stay open to everyone.
+        if (accessBeforeGrant) RestoreKeyAccess(*accessBeforeGrant);
     }
-    report.AppendReport(L"Failed to Delete Random Key " + path + L"\r\n");
-    // The key stays: it must not stay open to everyone.
-    if (accessBeforeGrant) RestoreKeyAccess(*accessBeforeGrant);
+    ReportBackupOutcome(saved, KeyPlace(root, path), report);
 }
 
 }  // namespace kestrine

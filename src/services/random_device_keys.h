@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/backups.h"
 #include "platform/registry.h"
 #include "services/saved_key_access.h"
 #include "shell/report_sink.h"
@@ -13,11 +14,11 @@ namespace kestrine {
 
 // Walks the three control sets and reports how many device keys are gone
 // ("Removed <n> Random Key Entries"). Sets state.RandomKeysRemoved.
-void RemoveRandomKeyEntries(ScanState& state, ReportSink& report);
+void RemoveRandomKeyEntries(ScanState& state, ReportSink& report, Backups& backups);
 
 // One control set's Enum\Root: every entry whose "0000\DeviceDesc" is one of
 // the hijacker's descriptions is opened up and deleted, deepest key first.
-void CleanRootDeviceKeys(ScanState& state, ReportSink& report, const std::wstring& rootPath);
+void CleanRootDeviceKeys(ScanState& state, ReportSink& report, Backups& backups, const std::wstring& rootPath);
 
 // True for the four descriptions the hijacker gives its entries, compared
 // exactly.
@@ -26,8 +27,9 @@ bool IsMarkingDescription(const std::wstring& description);
 // Deletes parentPath\subkeyName with everything below it, when it exists.
 // Counts it when it is gone afterwards; otherwise reports
 // "Failed to Delete Random Key <path>" and puts back the access list the key
-// had before it was opened up.
-void DeleteKeyTree(ScanState& state, ReportSink& report, platform::RegistryRoot root, const std::wstring& parentPath,
-                   const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant);
+// had before it was opened up. The key is backed up before it is deleted.
+void DeleteKeyTree(ScanState& state, ReportSink& report, Backups& backups, platform::RegistryRoot root,
+                   const std::wstring& parentPath, const std::wstring& subkeyName,
+                   const std::optional<SavedKeyAccess>& accessBeforeGrant);
 
 }  // namespace kestrine

@@ -1,5 +1,8 @@
 #include "shell/application.h"
 
+#include "backup/backup_restore.h"
+#include "backup/backup_session.h"
+#include "backup/restore_form.h"
 #include "pass/cleaning_pass.h"
 #include "pass/live_pass_system.h"
 #include "platform/events.h"
@@ -66,14 +69,29 @@ Form2& Application::ReportForm() {
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
             state_, reportModel_, aboutModel_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_});
+        backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());
         passSystem_ = std::make_unique<LivePassSystem>(
-            PassContext{state_, *scanControl_, *scanControl_, reportModel_, aboutModel_}, streams_);
+            PassContext{state_, *scanControl_, *scanControl_, reportModel_, aboutModel_, *backups_}, streams_);
         pass_ = std::make_unique<CleaningPass>(*scanControl_, *passSystem_);
         scanControl_->SetCleaningPass(pass_.get());
         reportForm_->AttachController(scanControl_.get());
+        // No pass runs while Abort Scan is hidden.
+        reportForm_->SetRestoreAction([this] { return !scanControl_->Buttons().abortVisible; },
+                                      [this] { RestoreClicked(); });
         scanControl_->Load();
     }
     return *reportForm_;
+}
+
+void Application::RestoreClicked() {
+    RestoreFormParts parts;
+    parts.folders = ListBackupFolders(ProgramBackupsFolder());
+    parts.restore = [this](const BackupFolderInfo& folder) {
+        const std::wstring& text = scanControl_->ReportText();
+        const bool lineOpen = !text.empty() && text.back() != L'\n';
+        return RestoreIntoReport(folder.path, state_.SysDir, lineOpen, *scanControl_);
+    };
+    ShowRestoreForm(reportForm_->Handle(), std::move(parts));
 }
 
 void Application::StartClicked() {

@@ -17,6 +17,7 @@ class Form4;
 class Updater;
 class ScanController;
 class CleaningPass;
+class BackupSession;
 class LivePassSystem;
 class LogFile;
 class MessagePrompter;
@@ -49,6 +50,7 @@ private:
     void UpdateClicked();
     void ExitClicked();
     void AboutFormClosed();
+    void RestoreClicked();  // File > Restore Backups... of the report form
     Form2& ReportForm();  // created, with its scan control, on first use
     // Loads reflist.dll beside the program into the report form's lists (at start-up and after a download).
     void LoadList();
@@ -71,6 +73,7 @@ private:
     bool streamScanLoading_ = false;
     std::unique_ptr<LogFile> logFile_;
     std::unique_ptr<ScanController> scanControl_;
+    std::unique_ptr<BackupSession> backups_;
     std::unique_ptr<LivePassSystem> passSystem_;
     std::unique_ptr<CleaningPass> pass_;
     bool reportFormLeft_ = false;

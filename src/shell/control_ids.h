@@ -24,6 +24,7 @@ inline constexpr int kReportCommand3 = 1213;      // "Abort Scan", in the place 
 inline constexpr int kReportCommand4 = 1214;      // "Save Log..."
 inline constexpr int kReportMenuAbout = 1221;     // File > About (mnuAbout)
 inline constexpr int kReportMenuExit = 1222;      // File > Exit (mnuExit)
+inline constexpr int kReportMenuRestore = 1223;   // File > "Restore Backups..."
 
 // About form (Form3).
 inline constexpr int kAboutLabel1 = 1301;    // donation request
@@ -59,5 +60,12 @@ inline constexpr int kUpdateLine1 = 1412;
 inline constexpr int kUpdateLine2 = 1413;
 inline constexpr int kUpdateCommand1 = 1421;       // "Check For Update"
 inline constexpr int kUpdateCommand2 = 1422;       // "Download Update"
+
+// Restore dialogue ("Restore Backups").
+inline constexpr int kRestoreLabel = 1601;    // what to do, or that there is nothing
+inline constexpr int kRestoreList = 1602;     // the backup folders, newest first, with their item counts
+inline constexpr int kRestoreCommand1 = 1611; // "Restore"
+inline constexpr int kRestoreCommand2 = 1612; // "Close"
+inline constexpr int kRestoreOutcome = 1621;  // each item's outcome
 
 }  // namespace kestrine::ids

@@ -27,6 +27,8 @@ struct Form2::Window {
     HWND label1 = nullptr, picScanned = nullptr, picDo = nullptr, text2 = nullptr, progress = nullptr;
     HWND command1 = nullptr, command2 = nullptr, command3 = nullptr, command4 = nullptr;
     ScanController* controller = nullptr;
+    std::function<bool()> restoreAvailable;
+    std::function<void()> restoreChosen;
     ui::Font font{false};
     ui::Font reportFont{false};
     std::wstring pending;
@@ -53,6 +55,11 @@ struct Form2::Window {
             case WM_COMMAND:
                 // Buttons (BN_CLICKED is 0) and menu items (0) alike.
                 if (HIWORD(wParam) == 0) ui::Guarded([&] { self->Command(LOWORD(wParam)); });
+                return 0;
+            case WM_INITMENUPOPUP:
+                // A pass that runs lets the menu open, but nothing may be put back under it.
+                ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), ids::kReportMenuRestore,
+                                 MF_BYCOMMAND | (self->RestoreAvailable() ? MF_ENABLED : MF_GRAYED));
                 return 0;
             case WM_TIMER:
                 if (wParam == kFlushTimer) ui::Guarded([&] { self->Flush(); });
@@ -113,6 +120,7 @@ struct Form2::Window {
 
         HMENU file = ::CreatePopupMenu();
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuAbout, L"&About");
+        ::AppendMenuW(file, MF_STRING, ids::kReportMenuRestore, L"Restore Backups...");
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuExit, L"E&xit");
         HMENU bar = ::CreateMenu();
         ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
@@ -147,7 +155,13 @@ struct Form2::Window {
         if (control) ::MoveWindow(control, x, y, w > 0 ? w : 0, h > 0 ? h : 0, TRUE);
     }
 
+    bool RestoreAvailable() const { return restoreAvailable && restoreChosen && restoreAvailable(); }
+
     void Command(int id) {
+        if (id == ids::kReportMenuRestore) {
+            if (RestoreAvailable()) restoreChosen();
+            return;
+        }
         if (controller == nullptr) return;
         switch (id) {
             case ids::kReportCommand1: controller->OkClicked(); break;
@@ -209,6 +223,11 @@ Form2::~Form2() {
 }
 
 void Form2::AttachController(ScanController* controller) { window_->controller = controller; }
+
+void Form2::SetRestoreAction(std::function<bool()> available, std::function<void()> chosen) {
+    window_->restoreAvailable = std::move(available);
+    window_->restoreChosen = std::move(chosen);
+}
 
 void Form2::Show() {
     if (!window_->hwnd) return;

@@ -2,6 +2,7 @@
 // Form2, the report form: the window of the scan control. A thin view: its
 // window procedure turns clicks into calls on the ScanController and shows
 // what the controller decides.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ public:
 
     // Where clicks, the menu and the close box go.
     void AttachController(ScanController* controller);
+    // File > "Restore Backups...": offered while available() holds, chosen() when picked.
+    void SetRestoreAction(std::function<bool()> available, std::function<void()> chosen);
 
     void Show();
     void Hide();

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "../machine/registry_test_keys.h"
+#include "backup/backup_restore.h"
+#include "backup/backup_text.h"
+#include "reflist/file_fingerprint.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -205,6 +208,8 @@ protected:
     void TearDown() override {
         for (DWORD pid : launched) ui::EndChildProcesses(pid, L"explorer.exe");
         held.clear();
+        // The held fake shell was marked for deletion at restart; the kept-aside one comes back.
+        if (fakeExplorer) testing::ForgetRestartDeletion(fakeExplorer->path());
         if (Exists(link)) testing::RemoveFolderLink(link);
         for (const wchar_t* key : kFixedKeys) testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
         pages.reset();
@@ -232,6 +237,9 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
     box = ui::WaitForMessageBox(pid, L"Kestrine");
     ASSERT_TRUE(box) << "no shell question";
+    // The scan has begun: nothing may be put back under it.
+    ASSERT_TRUE(ui::ChooseMenu(form2, ids::kReportMenuRestore));
+    EXPECT_TRUE(ui::NoWindow(pid, L"Restore Backups")) << "restore offered while a scan runs";
     ASSERT_TRUE(ui::Answer(box, IDYES));
 
     const auto notification = ui::WaitForMessageBox(pid, L"Notification", 60000);
@@ -241,17 +249,45 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     EXPECT_EQ(ui::ControlText(form2, ids::kReportPicScanned), L"Files Scanned");
     ui::Screenshot(KESTRINE_BUILD_DIR, L"cleaning-pass-scan-1");
 
+    const std::wstring restartLine = L"Will be removed at restart : " + fakeExplorer->path() + L"\r\n";
+    const std::wstring hsaBackupFailed =
+        L"Backup failed : HKEY_LOCAL_MACHINE\\" + std::wstring(kFixedKeys[2]) + L"\r\n";
+    // One folder per pass beside the program, each with what that pass removed.
+    std::vector<BackupFolderInfo> passFolders = ListBackupFolders(folder / L"KS Backups");
+    ASSERT_EQ(passFolders.size(), 1u);
+    // Both fake files, both hosts files, the decoy, four fixed keys and six page values.
+    EXPECT_EQ(passFolders[0].items, 15u);
+    // Each saved file is what the manifest says was removed.
+    {
+        const auto manifest = TextOfUtf16File(testing::ReadFileBytes(passFolders[0].path + L"\\backup.txt"));
+        ASSERT_TRUE(manifest);
+        std::vector<std::wstring> files;
+        for (const ManifestEntry& entry : ParseManifest(*manifest)) {
+            if (entry.kind != BackupKind::File) continue;
+            files.push_back(entry.place);
+            const std::string saved = testing::ReadFileBytes(passFolders[0].path + L"\\" + entry.name);
+            EXPECT_EQ(saved.size(), entry.size) << Narrow(entry.place);
+            const std::string digest = HashBytes(saved);
+            EXPECT_EQ(std::wstring(digest.begin(), digest.end()), entry.md5) << Narrow(entry.place);
+        }
+        EXPECT_EQ(files, (std::vector<std::wstring>{fakeExplorer->path(), fakeSystem32Dll->path(), hosts->path(),
+                                                    oldHosts->path(), decoy->path()}));
+        EXPECT_EQ(testing::ReadFileBytes(passFolders[0].path + L"\\file-0001.saved"), "MZ a fake shell");
+    }
     const std::wstring expected =
-        kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kBanner +  //
+        kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + restartLine + kBanner +  //
         kBanner + L"Removed Sys\\system32.dll (fake)\r\n" + kBanner +         //
         kSeparator + L"Removed! infected hosts file.\r\n" +                  //
         kSeparator + L"Removed! secure.html\r\n" + kSeparator +              //
         L"Attempted Clean Of Temp folder.\r\n"
         L"Removed LEGACY___NS_Service_3 Key\r\n"
         L"Removed __NS_Service_3 Key\r\n"
-        L"Error Removing Uninstall Key (HSA)\r\n"
+        L"Error Removing Uninstall Key (HSA)\r\n" +
+        // Its empty DACL lets no one read it, so it cannot be saved either.
+        hsaBackupFailed +
         L"Removed Uninstall Key (SE)\r\n"
-        L"Removed Uninstall Key (SW)\r\n"
+        L"Removed Uninstall Key (SW)\r\n" +
+        L"Backups saved in " + passFolders.back().path + L"\r\n" +
         L"Pages Reset... Done!";
     const size_t from = scan1.find(kBanner);
     ASSERT_NE(from, std::wstring::npos) << Narrow(scan1);
@@ -296,13 +332,17 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     EXPECT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 10000));
     ASSERT_EQ(report.rfind(scan1, 0), 0u);
     const std::wstring scan2 = report.substr(scan1.size());
+    passFolders = ListBackupFolders(folder / L"KS Backups");
+    ASSERT_EQ(passFolders.size(), 2u);
+    EXPECT_EQ(passFolders[0].items, 1u) << "only the held fake shell is saved again";
     const size_t from2 = scan2.find(kBanner);
     ASSERT_NE(from2, std::wstring::npos) << Narrow(scan2);
-    EXPECT_EQ(scan2.substr(from2), kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kBanner +
+    EXPECT_EQ(scan2.substr(from2), kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + restartLine + kBanner +
                                        kSeparator + L"Removed! infected hosts file.\r\n" +
                                        L"Attempted Clean Of Temp folder.\r\n"
-                                       L"Error Removing Uninstall Key (HSA)\r\n"
-                                       L"Pages Reset... Done!")
+                                       L"Error Removing Uninstall Key (HSA)\r\n" +
+                                       hsaBackupFailed + L"Backups saved in " + passFolders.front().path +
+                                       L"\r\nPages Reset... Done!")
         << Narrow(scan2);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"cleaning-pass-scan-2");
 

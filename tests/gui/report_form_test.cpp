@@ -71,6 +71,18 @@ protected:
             movedPrefixShell = ::MoveFileW(prefixShell.c_str(), prefixShellKept.c_str()) != 0;
             ASSERT_TRUE(movedPrefixShell) << "cannot keep the prefix's system32\\explorer.exe aside";
         }
+        // Clean pages too: they already hold the address a pass writes, so no pass has a thing to back up.
+        const std::wstring url = L"http://www.google.com/";
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            HKEY main = nullptr;
+            if (::RegOpenKeyExW(root, L"Software\\Microsoft\\Internet Explorer\\Main", 0, KEY_SET_VALUE, &main) !=
+                ERROR_SUCCESS)
+                continue;
+            for (const wchar_t* name : {L"Search Page", L"Start Page", L"Default_Page_URL", L"Default_Search_URL"})
+                ::RegSetValueExW(main, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(url.c_str()),
+                                 static_cast<DWORD>((url.size() + 1) * sizeof(wchar_t)));
+            ::RegCloseKey(main);
+        }
     }
 
     void TearDown() override {
@@ -217,6 +229,8 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     EXPECT_TRUE(WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); })) << "OK not back";
     EXPECT_TRUE(WaitUntil([&] { return Report(form2) == twoScans; })) << Narrow(Report(form2));
     ExpectButtons(form2, true, false, false, true, "end of the run");
+    EXPECT_EQ(::GetFileAttributesW((folder / L"KS Backups").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "passes that removed nothing made a backup folder";
     shellsStarted += EndShellsStartedBy(pid);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-after-two-scans");
 

@@ -18,6 +18,12 @@
 namespace kestrine {
 namespace {
 
+// Backups these tests do not look at.
+Backups& Unchecked() {
+    static testing::RecordingBackups backups;
+    return backups;
+}
+
 using testing::PlantedControlSets;
 using testing::PlantedService;
 
@@ -80,7 +86,7 @@ TEST(RemoveServiceKeys, AsksEachFakeServiceToStopInSixRounds) {
     PlantedService refuses(L"Workstation NetLogon Service", L"refuses");
     ScanState state;
     RecordedReport report;
-    RemoveServiceKeys(state, report);
+    RemoveServiceKeys(state, report, Unchecked());
     EXPECT_EQ(report.text(), Repeated(L"Stop Network Security Service : Successful!\r\n"
                                       L"Stop Workstation NetLogon Service : Failed!\r\n",
                                       6));
@@ -145,7 +151,7 @@ TEST(RemoveServiceKeys, DeletesTheOddKeysOfEachControlSetAndCountsEachKeyOnce) {
         ScanState state;
         state.ServiceKeysDeleted = 5;  // left from an earlier pass
         RecordedReport report;
-        RemoveServiceKeys(state, report);
+        RemoveServiceKeys(state, report, Unchecked());
         EXPECT_EQ(report.text(), c.report);
         for (const Planted& key : c.keys) {
             const std::wstring path = ServicesOf(key.set) + *key.name;
@@ -165,7 +171,7 @@ TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
     ReportFormModel model;
     AboutFormModel aboutModel;
     SystemNamedStreams streams;
-    LivePassSystem system(PassContext{state, report, status, model, aboutModel}, streams);
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel, Unchecked()}, streams);
     system.RemoveServiceKeys();
     EXPECT_EQ(report.text(), Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
                                  L"Deleted 1 Service Keys Successfully!\r\n");

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "reflist/candidate_files.h"
 #include "reflist/file_fingerprint.h"
+#include "registry_test_keys.h"
 #include "test_support.h"
 
 namespace kestrine {
@@ -48,6 +49,7 @@ struct SweepRig {
     ScratchFolder scratch{L"sweep"};
     ScanState state;
     RecordedReport report;
+    testing::RecordingBackups backups;
     RecordedStatus status;
     ReportFormModel model;
     AboutFormModel about;
@@ -66,7 +68,7 @@ struct SweepRig {
         model.List1 = std::move(digests);
         RebuildReferenceLookup(model);
     }
-    void Sweep() { SweepFiles(PassContext{state, report, status, model, about}, letEventsRun); }
+    void Sweep() { SweepFiles(PassContext{state, report, status, model, about, backups}, letEventsRun); }
 };
 
 std::set<std::wstring> AsSet(const std::vector<std::wstring>& v) { return {v.begin(), v.end()}; }
@@ -197,10 +199,39 @@ TEST(SweepFiles, RemovesWhatMatchesByLengthAndDigest) {
         std::wstring expected;
         for (int i = 0; i < c.removedLines; ++i) expected += L"Removed! : " + path + L"\r\n";
         for (int i = 0; i < c.errorLines; ++i) expected += L"Error Removing! : " + path + L"\r\n";
+        // A file that outlasts every attempt is left for the next start, once.
+        if (c.errorLines > 0) expected += L"Will be removed at restart : " + path + L"\r\n";
         EXPECT_EQ(rig.report.text, expected);
+        const auto pending = testing::PendingRestartDeletions();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), path), c.errorLines > 0 ? 1 : 0);
+        testing::ForgetRestartDeletion(path);
         EXPECT_EQ(platform::FileExists(path), c.removedLines == 0);
+        // Saved once before its first removal, however many pairs follow.
+        const bool matched = c.removedLines + c.errorLines > 0;
+        std::vector<std::wstring> saved;
+        if (matched) saved.push_back(L"file " + path);
+        EXPECT_EQ(rig.backups.calls, saved);
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+TEST(SweepFiles, AMatchedFileWhoseBackupFailsIsRemovedAndTheReportSaysSo) {
+    const std::string content = "MZ a hijacker's library";
+    SweepRig rig;
+    rig.backups.saves = false;
+    const std::wstring name = testing::UniqueName(L"matched.exe");
+    const std::wstring path = rig.Sys(name);
+    testing::WriteFileBytes(path, content);
+    // The start-up value named like it goes with it, unsaved too.
+    const std::wstring run = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    testing::PlantValue(platform::RegistryRoot::CurrentUser, run, name, REG_SZ, path.c_str(),
+                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    rig.Sweep();
+    EXPECT_EQ(rig.report.text, L"Removed! : " + path + L"\r\nBackup failed : " + path + L"\r\nBackup failed : " +
+                                   ValuePlace(platform::RegistryRoot::CurrentUser, run, name) + L"\r\n");
+    EXPECT_FALSE(platform::FileExists(path));
+    EXPECT_FALSE(testing::ReadValue(platform::RegistryRoot::CurrentUser, run, name).exists);
 }
 
 TEST(SweepFiles, ComparesLengthsBeyondFourGiB) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pass/browser_pages.h"
@@ -43,6 +45,7 @@ struct RecordingStatus final : StatusDisplay {
 
 const std::wstring kBanner = L"********************************\r\n";
 const std::wstring kSeparator = L"-----------------------------\r\n";
+const std::wstring kRestartLine = L"Will be removed at restart : ";
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
@@ -61,10 +64,12 @@ TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
         {&kFakeExplorer, Plant::Folder, false, L"", false},
         {&kFakeExplorer, Plant::Removable, true, kBanner + L"Removed sys\\explorer.exe (fake)\r\n" + kBanner, false},
         {&kFakeExplorer, Plant::HiddenSystem, true, kBanner + L"Removed sys\\explorer.exe (fake)\r\n" + kBanner, false},
-        {&kFakeExplorer, Plant::HeldOpen, true, kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kBanner,
+        {&kFakeExplorer, Plant::HeldOpen, true,
+         kBanner + L"Error Removing sys\\explorer.exe (fake)\r\n" + kRestartLine + L"\\explorer.exe\r\n" + kBanner,
          true},
         {&kFakeSystem32Dll, Plant::Removable, true, kBanner + L"Removed Sys\\system32.dll (fake)\r\n" + kBanner, false},
-        {&kFakeSystem32Dll, Plant::HeldOpen, true, kBanner + L"Error Removing Sys\\system32.dll(fake)\r\n" + kBanner,
+        {&kFakeSystem32Dll, Plant::HeldOpen, true,
+         kBanner + L"Error Removing Sys\\system32.dll(fake)\r\n" + kRestartLine + L"\\system32.dll\r\n" + kBanner,
          true},
     };
     for (const Case& c : cases) {
@@ -85,10 +90,19 @@ TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
         }
         RecordingReport report;
         bool found = false;
-        RemoveFakeSystemFile(sysDir.path(), *c.target, found, report);
+        testing::RecordingBackups backups;
+        RemoveFakeSystemFile(sysDir.path(), *c.target, found, report, backups);
+        EXPECT_EQ(backups.calls, c.found ? std::vector<std::wstring>{L"file " + path} : std::vector<std::wstring>{});
         const std::string label = Narrow(c.target->name) + " plant " + std::to_string(static_cast<int>(c.plant));
         EXPECT_EQ(found, c.found) << label;
-        EXPECT_EQ(report.text, c.report) << label;
+        // The restart line names the path, which only the scratch folder knows.
+        std::wstring expected = c.report;
+        const std::size_t restart = expected.find(kRestartLine);
+        if (restart != std::wstring::npos) expected.insert(restart + kRestartLine.size(), sysDir.path());
+        EXPECT_EQ(report.text, expected) << label;
+        const auto pending = testing::PendingRestartDeletions();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), path), restart == std::wstring::npos ? 0 : 1) << label;
+        testing::ForgetRestartDeletion(path);
         if (c.plant != Plant::Folder) {
             EXPECT_EQ(platform::FileExists(path), c.left) << label;
         }
@@ -98,9 +112,23 @@ TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
 TEST(FakeSystemFiles, AnUnknownSystemFolderTouchesNothing) {
     RecordingReport report;
     bool found = false;
-    RemoveFakeSystemFile(L"", kFakeExplorer, found, report);
+    testing::RecordingBackups backups;
+    RemoveFakeSystemFile(L"", kFakeExplorer, found, report, backups);
     EXPECT_FALSE(found);
     EXPECT_EQ(report.text, L"");
+}
+
+TEST(FakeSystemFiles, AFileWhoseBackupFailsIsRemovedAndTheReportSaysSo) {
+    ScratchFolder sysDir(L"fakefile");
+    const std::wstring path = sysDir.path() + kFakeExplorer.name;
+    testing::WriteFileBytes(path, "MZ fake");
+    RecordingReport report;
+    bool found = false;
+    testing::RecordingBackups failing(false);
+    RemoveFakeSystemFile(sysDir.path(), kFakeExplorer, found, report, failing);
+    EXPECT_EQ(report.text,
+              kBanner + L"Removed sys\\explorer.exe (fake)\r\nBackup failed : " + path + L"\r\n" + kBanner);
+    EXPECT_FALSE(platform::FileExists(path));
 }
 
 // A scratch Windows folder with its hosts folder.
@@ -123,6 +151,7 @@ TEST(HostsAndDecoyPage, LinesTellWhatIsLeft) {
         Hosts hosts;
         Plant decoy;
         std::wstring report;
+        bool backupFails = false;
     };
     const std::wstring removedHosts = kSeparator + L"Removed! infected hosts file.\r\n";
     const Case cases[] = {
@@ -138,6 +167,11 @@ TEST(HostsAndDecoyPage, LinesTellWhatIsLeft) {
          removedHosts + kSeparator + L"Removed! secure.html\r\n" + kSeparator},
         {"decoy in use", true, BothHosts, Plant::HeldOpen,
          removedHosts + kSeparator + L"Error Removing! secure.html\r\n" + kSeparator},
+        // The user's own entries may be in a hosts file: without a backup it stays. The decoy goes.
+        {"no backup can be made", true, BothHosts, Plant::Removable,
+         kSeparator + L"Error Removing! infected hosts file.\r\nBackup failed : <hosts>\r\nBackup failed : <old>\r\n" +
+             kSeparator + L"Removed! secure.html\r\nBackup failed : <decoy>\r\n" + kSeparator,
+         true},
     };
     for (const Case& c : cases) {
         WindowsFolder win;
@@ -153,12 +187,24 @@ TEST(HostsAndDecoyPage, LinesTellWhatIsLeft) {
             if (c.decoy == Plant::HeldOpen) held.push_back(std::make_unique<HeldOpenFile>(win.decoy));
         }
         RecordingReport report;
-        CleanHostsAndDecoyPage(win.folder.path(), c.fakeFileFound, report);
-        EXPECT_EQ(report.text, c.report) << c.label;
+        testing::RecordingBackups backups(!c.backupFails);
+        CleanHostsAndDecoyPage(win.folder.path(), c.fakeFileFound, report, backups);
+        std::wstring expected = c.report;
+        const std::pair<std::wstring, std::wstring> tags[] = {
+            {L"<hosts>", win.hosts}, {L"<old>", win.oldHosts}, {L"<decoy>", win.decoy}};
+        for (const auto& [tag, path] : tags)
+            if (const auto at = expected.find(tag); at != std::wstring::npos) expected.replace(at, tag.size(), path);
+        EXPECT_EQ(report.text, expected) << c.label;
         const bool plantedHosts = c.hosts == BothHosts || c.hosts == HostsHeldOpen;
-        EXPECT_EQ(platform::FileExists(win.hosts), plantedHosts && (!c.fakeFileFound || c.hosts == HostsHeldOpen))
-            << c.label;
-        EXPECT_EQ(platform::FileExists(win.oldHosts), c.hosts != NoHosts && !c.fakeFileFound) << c.label;
+        const bool hostsKept = !c.fakeFileFound || c.backupFails;
+        EXPECT_EQ(platform::FileExists(win.hosts), plantedHosts && (hostsKept || c.hosts == HostsHeldOpen)) << c.label;
+        EXPECT_EQ(platform::FileExists(win.oldHosts), c.hosts != NoHosts && hostsKept) << c.label;
+        // What was there is saved before it goes, and only that.
+        std::vector<std::wstring> saved;
+        if (c.fakeFileFound && plantedHosts) saved.push_back(L"file " + win.hosts);
+        if (c.fakeFileFound && c.hosts != NoHosts) saved.push_back(L"file " + win.oldHosts);
+        if (c.decoy != Plant::Nothing) saved.push_back(L"file " + win.decoy);
+        EXPECT_EQ(backups.calls, saved) << c.label;
         EXPECT_EQ(platform::FileExists(win.decoy), c.decoy == Plant::HeldOpen) << c.label;
     }
 }
@@ -198,7 +244,13 @@ TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
     testing::CreateKeyAt(root, planted.Path(3) + L"\\below\\deeper");
 
     RecordingReport report;
-    for (const HijackerKey& key : planted.keys) RemoveHijackerKey(root, key, report);
+    testing::RecordingBackups backups;
+    for (const HijackerKey& key : planted.keys) RemoveHijackerKey(root, key, report, backups);
+    const std::vector<std::wstring> saved = {L"key " + KeyPlace(root, planted.Path(0)),
+                                             L"key " + KeyPlace(root, planted.Path(1)),
+                                             L"key " + KeyPlace(root, planted.Path(2)),
+                                             L"key " + KeyPlace(root, planted.Path(3))};
+    EXPECT_EQ(backups.calls, saved) << "each key there is saved, the missing fifth is not";
 
     EXPECT_EQ(report.text,
               L"Removed LEGACY___NS_Service_3 Key\r\n"
@@ -223,12 +275,27 @@ TEST(BrowserPages, AllSixValuesAreWrittenAndAMissingKeyIsNotCreated) {
         const std::wstring path = user.path();
         const wchar_t old[] = L"http://hijacked.example/";
         testing::PlantValue(RegistryRoot::CurrentUser, path, L"Start Page", REG_EXPAND_SZ, old, sizeof old);
+        // Already the reset address: nothing to save. The same text as another type is saved.
+        const std::wstring reset = settings::ResetPageUrl;
+        testing::PlantValue(RegistryRoot::CurrentUser, path, L"Search Page", REG_SZ, reset.c_str(),
+                            static_cast<DWORD>((reset.size() + 1) * sizeof(wchar_t)));
+        if (machineKey)
+            testing::PlantValue(RegistryRoot::LocalMachine, path, L"Start Page", REG_EXPAND_SZ, reset.c_str(),
+                                static_cast<DWORD>((reset.size() + 1) * sizeof(wchar_t)));
         RecordingReport report;
         RecordingStatus status;
+        testing::RecordingBackups backups(machineKey);
+        backups.folder = L"C:\\KS Backups\\pass";
 
-        ResetBrowserPages(path, report, status);
+        ResetBrowserPages(path, report, status, backups);
 
-        EXPECT_EQ(report.text, L"Pages Reset... Done!");
+        std::vector<std::wstring> saved = {L"value " + ValuePlace(RegistryRoot::CurrentUser, path, L"Start Page")};
+        if (machineKey) saved.push_back(L"value " + ValuePlace(RegistryRoot::LocalMachine, path, L"Start Page"));
+        EXPECT_EQ(backups.calls, saved);
+        // The second round's backups fail: the value is reset anyway and the report says so.
+        const std::wstring userStartPage = ValuePlace(RegistryRoot::CurrentUser, path, L"Start Page");
+        const std::wstring failed = machineKey ? L"" : L"Backup failed : " + userStartPage + L"\r\n";
+        EXPECT_EQ(report.text, failed + L"Backups saved in C:\\KS Backups\\pass\r\nPages Reset... Done!");
         EXPECT_EQ(status.doing, L"Done Scanning");
         EXPECT_EQ(status.scanned, L"Files Scanned");
         const std::wstring url = settings::ResetPageUrl;

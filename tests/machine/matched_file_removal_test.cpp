@@ -19,6 +19,12 @@
 namespace kestrine {
 namespace {
 
+// Backups these tests do not look at.
+Backups& Unchecked() {
+    static testing::RecordingBackups backups;
+    return backups;
+}
+
 using platform::RegistryRoot;
 using testing::ScratchFolder;
 using testing::StartedProcess;
@@ -58,7 +64,7 @@ TEST(RemoveMatchedFile, DeletesReadOnlyHiddenAndSystemFiles) {
         const std::wstring name = UniqueName(L"matched" + std::to_wstring(attribute) + L".dll");
         testing::WriteFileBytes(scratch / name, "MZ not really a library");
         ASSERT_TRUE(::SetFileAttributesW((scratch / name).c_str(), attribute));
-        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
         EXPECT_FALSE(platform::FileExists(scratch / name));
     }
     WaitForRegsvr32ToEnd();
@@ -70,7 +76,7 @@ TEST(RemoveMatchedFile, EndsTheProcessOfTheSameNameThatHoldsTheFile) {
     StartedProcess running(scratch / name, scratch / name);  // runs from the file and holds it open
     ASSERT_TRUE(DeletionRefused(scratch / name));
 
-    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
 
     EXPECT_TRUE(running.WaitForEnd());
     EXPECT_FALSE(platform::FileExists(scratch / name));
@@ -87,7 +93,7 @@ TEST(RemoveMatchedFile, EndsEveryProcessOfTheNameNotOnlyTheFirst) {
     StartedProcess first(elsewhere / name);
     StartedProcess second(elsewhere / name);
 
-    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
 
     EXPECT_TRUE(first.WaitForEnd());
     EXPECT_TRUE(second.WaitForEnd());
@@ -152,8 +158,20 @@ TEST(RemoveMatchedFile, RemovesStartupValuesNamedLikeAProgramFile) {
         const std::wstring other = UniqueName(L"pointing at the file");
         values.Plant(kStartupKeys[0], other, path);
 
-        RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), c.name);
+        // No backup can be made: the values go anyway, and the caller learns which.
+        testing::RecordingBackups failing(false);
+        const std::vector<std::wstring> unsaved =
+            RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), c.name, failing);
 
+        std::vector<std::wstring> places, calls;
+        if (c.removed) {
+            for (const StartupKey& key : kStartupKeys) {
+                places.push_back(ValuePlace(key.root, key.path, c.name));
+                calls.push_back(L"value " + places.back());
+            }
+        }
+        EXPECT_EQ(unsaved, places);
+        EXPECT_EQ(failing.calls, calls);
         EXPECT_FALSE(platform::FileExists(path));
         for (const StartupKey& key : kStartupKeys) {
             SCOPED_TRACE(key.path);
@@ -169,7 +187,7 @@ TEST(RemoveMatchedFile, RemovesStartupValuesEvenWhenTheFileIsAlreadyGone) {
     PlantedStartupValues values;
     for (const StartupKey& key : kStartupKeys) values.Plant(key, name, L"C:\\gone.exe");
     ScratchFolder scratch(L"gone");
-    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name);
+    RemoveMatchedFile(State(false), nullptr, FolderOf(scratch), name, Unchecked());
     for (const StartupKey& key : kStartupKeys) {
         SCOPED_TRACE(key.path);
         EXPECT_FALSE(testing::ReadValue(key.root, key.path, name).exists);

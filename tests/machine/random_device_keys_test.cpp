@@ -18,6 +18,12 @@
 namespace kestrine {
 namespace {
 
+// Backups these tests do not look at.
+Backups& Unchecked() {
+    static testing::RecordingBackups backups;
+    return backups;
+}
+
 using platform::RegistryRoot;
 using testing::PlantedControlSets;
 
@@ -105,9 +111,11 @@ TEST(RemoveRandomKeyEntries, RemovesTheEntriesAMarkingDescriptionNamesAndNoOther
     ScanState state;
     state.RandomKeysRemoved = 9;  // left from an earlier pass
     RecordedReport report;
-    RemoveRandomKeyEntries(state, report);
+    testing::RecordingBackups backups;
+    RemoveRandomKeyEntries(state, report, backups);
     EXPECT_EQ(report.text(), L"Removed " + std::to_wstring(expected) + L" Random Key Entries\r\n");
     EXPECT_EQ(state.RandomKeysRemoved, expected);
+    EXPECT_EQ(backups.calls.size(), static_cast<std::size_t>(expected)) << "every key is saved before it goes";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.name.c_str());
         const std::wstring device = kCurrentRoot + L"\\" + c.entry.name;
@@ -123,7 +131,7 @@ TEST(RemoveRandomKeyEntries, WritesNothingWhenNoEntryMatches) {
     PlantEntry(sets, kCurrentRoot, {testing::UniqueName(L"dev-other"), L"Some Real Device"});
     ScanState state;
     RecordedReport report;
-    RemoveRandomKeyEntries(state, report);
+    RemoveRandomKeyEntries(state, report, Unchecked());
     EXPECT_EQ(report.text(), L"");
     EXPECT_EQ(state.RandomKeysRemoved, 0);
 }
@@ -139,7 +147,7 @@ TEST(RemoveRandomKeyEntries, WalksEachControlSetAndCountsAKeyTwoSetsShareOnce) {
     ASSERT_TRUE(KeyIsThere(EnumRoot(testing::kSet001) + L"\\" + name + L"\\0000\\Control"));
     ScanState state;
     RecordedReport report;
-    RemoveRandomKeyEntries(state, report);
+    RemoveRandomKeyEntries(state, report, Unchecked());
     EXPECT_EQ(report.text(), L"Removed 5 Random Key Entries\r\n");
     EXPECT_FALSE(KeyIsThere(kCurrentRoot + L"\\" + name));
     EXPECT_FALSE(KeyIsThere(EnumRoot(testing::kSet002) + L"\\" + name));
@@ -182,7 +190,7 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
 
         ScanState state;
         RecordedReport report;
-        RemoveRandomKeyEntries(state, report);
+        RemoveRandomKeyEntries(state, report, Unchecked());
 
         std::wstring expected;
         for (const std::wstring& below : c.stay) expected += L"Failed to Delete Random Key " + device + below + L"\r\n";
@@ -206,7 +214,7 @@ TEST(RemoveRandomKeyEntries, IsThePassStepOfTheLiveSystem) {
     ReportFormModel model;
     AboutFormModel aboutModel;
     SystemNamedStreams streams;
-    LivePassSystem system(PassContext{state, report, status, model, aboutModel}, streams);
+    LivePassSystem system(PassContext{state, report, status, model, aboutModel, Unchecked()}, streams);
     system.RemoveRandomKeyEntries();
     EXPECT_EQ(report.text(), L"Removed 3 Random Key Entries\r\n");
     EXPECT_EQ(state.RandomKeysRemoved, 3);

@@ -24,6 +24,12 @@
 namespace kestrine {
 namespace {
 
+// Backups these tests do not look at.
+Backups& Unchecked() {
+    static testing::RecordingBackups backups;
+    return backups;
+}
+
 using testing::ScratchFolder;
 using testing::StartedProcess;
 
@@ -75,7 +81,7 @@ TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
         ScanState state;
         state.SysDir = platform::SystemFolder();
         state.ExplorerShutdownAllowed = allowed;
-        RemoveMatchedFile(state, nullptr, scratch.path() + L"\\", name);
+        RemoveMatchedFile(state, nullptr, scratch.path() + L"\\", name, Unchecked());
 
         EXPECT_TRUE(platform::FileExists(path));  // the caller's fresh check sees it
         EXPECT_TRUE(holder.running());

@@ -1,0 +1,101 @@
+#include "backup/backup_session.h"
+
+#include "backup/key_export.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/hashing.h"
+#include "reflist/digest_text.h"
+
+namespace kestrine {
+namespace {
+
+std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
+    if (!folder.empty() && folder.back() == L'\\') return folder + name;
+    return folder + L"\\" + name;
+}
+
+std::wstring NowFolderName() {
+    const platform::LocalTime now = platform::CurrentLocalTime();
+    return BackupFolderName(now.year, now.month, now.day, now.hour, now.minute, now.second);
+}
+
+}  // namespace
+
+std::wstring ProgramBackupsFolder() { return Joined(platform::ProgramFolder(), L"KS Backups"); }
+
+void BackupSession::BeginPass() {
+    folderName_ = NowFolderName();
+    folder_.clear();
+    manifest_.clear();
+    next_ = 1;
+}
+
+bool BackupSession::MakeFolder() {
+    if (!folder_.empty()) return true;
+    if (folderName_.empty()) folderName_ = NowFolderName();
+    if (!platform::FolderExists(base_) && !platform::MakeFolder(base_).ok) return false;
+    // Two passes in the same second get folders of their own.
+    for (int copy = 1; copy < 100; ++copy) {
+        const std::wstring name = copy == 1 ? folderName_ : folderName_ + L" (" + std::to_wstring(copy) + L")";
+        const std::wstring candidate = Joined(base_, name);
+        if (platform::FolderExists(candidate) || platform::FileExists(candidate)) continue;
+        if (!platform::MakeFolder(candidate).ok) return false;
+        folder_ = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool BackupSession::Store(ManifestEntry entry, const std::string& bytes) {
+    if (!MakeFolder()) return false;
+    entry.name = BackupItemName(next_, entry.kind);
+    const std::wstring itemPath = Joined(folder_, entry.name);
+    if (!platform::WriteWholeFile(itemPath, bytes).ok || platform::FileLength(itemPath) != bytes.size()) {
+        platform::DeleteFilePath(itemPath);
+        return false;
+    }
+    const std::wstring manifest = manifest_ + ManifestLine(entry);
+    if (!platform::WriteWholeFile(Joined(folder_, L"backup.txt"), Utf16FileBytes(manifest)).ok) {
+        platform::DeleteFilePath(itemPath);
+        return false;
+    }
+    manifest_ = manifest;
+    ++next_;
+    return true;
+}
+
+bool BackupSession::SaveFile(const std::wstring& path) {
+    const platform::FileBytes read = platform::ReadWholeFile(path);
+    if (!read.result.ok) return false;
+    const platform::Md5Provider md5;
+    const auto digest = md5.OfBytes(read.bytes);
+    if (!digest) return false;
+    ManifestEntry entry;
+    entry.kind = BackupKind::File;
+    entry.place = path;
+    entry.size = read.bytes.size();
+    const std::string digestText = DigestText(*digest);
+    entry.md5.assign(digestText.begin(), digestText.end());
+    return Store(entry, read.bytes);
+}
+
+bool BackupSession::SaveKey(platform::RegistryRoot root, const std::wstring& path) {
+    const auto keys = ReadKeyTree(root, path);
+    if (!keys) return false;
+    ManifestEntry entry;
+    entry.kind = BackupKind::Key;
+    entry.place = KeyPlace(root, path);
+    return Store(entry, Utf16FileBytes(RegFileText(*keys)));
+}
+
+bool BackupSession::SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) {
+    const auto value = ReadOneValue(root, keyPath, name);
+    if (!value) return false;
+    ManifestEntry entry;
+    entry.kind = BackupKind::Value;
+    entry.place = ValuePlace(root, keyPath, name);
+    return Store(entry, Utf16FileBytes(RegFileText({RegKeyRecord{KeyPlace(root, keyPath), {*value}}})));
+}
+
+}  // namespace kestrine

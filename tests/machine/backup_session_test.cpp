@@ -1,0 +1,201 @@
+// A pass's backups against real files and keys: what the folder holds, that
+// its manifest agrees, that reg.exe import and the file restore give back
+// exactly what was planted, and the outcomes when no backup can be made.
+#include "backup/backup_session.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/backup_restore.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/hashing.h"
+#include "registry_test_keys.h"
+#include "reflist/digest_text.h"
+#include "test_support.h"
+
+namespace kestrine {
+namespace {
+
+using platform::RegistryRoot;
+using testing::ScratchFolder;
+using testing::TestKey;
+
+struct PlantedValue {
+    std::wstring name;
+    DWORD type;
+    std::string bytes;
+};
+
+std::string Utf16(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+}
+
+// Every type the registry knows, and the data the quoted form cannot carry.
+// Not here: a REG_SZ without its terminating NUL, which Wine's reg.exe gives
+// back with one added, whatever form the .reg file writes it in.
+const std::vector<PlantedValue>& EveryType() {
+    static const std::vector<PlantedValue> values = {
+        {L"", REG_SZ, Utf16(L"the default")},
+        {L"plain", REG_SZ, Utf16(L"C:\\Program Files\\x \"quoted\"")},
+        {L"name \"with\" \\ marks", REG_SZ, Utf16(L"v")},
+        {L"line break", REG_SZ, Utf16(L"one\r\ntwo")},
+        {L"empty string", REG_SZ, Utf16(L"")},
+        {L"expand", REG_EXPAND_SZ, Utf16(L"%SystemRoot%\\x")},
+        {L"multi", REG_MULTI_SZ, Utf16(std::wstring(L"a\0bc\0", 5))},
+        {L"dword", REG_DWORD, std::string("\x2a\x00\x00\x80", 4)},
+        {L"short dword", REG_DWORD, std::string("\x01\x02", 2)},
+        {L"big endian", REG_DWORD_BIG_ENDIAN, std::string("\x00\x00\x00\x07", 4)},
+        {L"qword", REG_QWORD, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+        {L"binary", REG_BINARY, std::string(300, '\xab')},
+        {L"empty binary", REG_BINARY, std::string()},
+        {L"none", REG_NONE, std::string("\x00\xff", 2)},
+    };
+    return values;
+}
+
+void PlantEveryType(RegistryRoot root, const std::wstring& path) {
+    for (const PlantedValue& v : EveryType())
+        testing::PlantValue(root, path, v.name, v.type, v.bytes.data(), static_cast<DWORD>(v.bytes.size()));
+}
+
+void ExpectEveryType(RegistryRoot root, const std::wstring& path) {
+    for (const PlantedValue& v : EveryType()) {
+        const testing::StoredValue stored = testing::ReadValue(root, path, v.name);
+        const std::string label(v.name.begin(), v.name.end());
+        EXPECT_TRUE(stored.exists) << label;
+        EXPECT_EQ(stored.type, v.type) << label;
+        EXPECT_EQ(stored.bytes, v.bytes) << label;
+    }
+}
+
+std::wstring Md5Text(const std::string& bytes) {
+    const platform::Md5Provider md5;
+    const std::string text = DigestText(*md5.OfBytes(bytes));
+    return std::wstring(text.begin(), text.end());
+}
+
+std::vector<ManifestEntry> ManifestOf(const std::wstring& folder) {
+    const auto text = TextOfUtf16File(testing::ReadFileBytes(folder + L"\\backup.txt"));
+    return text ? ParseManifest(*text) : std::vector<ManifestEntry>{};
+}
+
+TEST(BackupSession, APassThatSavesNothingMakesNoFolder) {
+    ScratchFolder scratch(L"backups");
+    BackupSession session(scratch / L"KS Backups");
+    session.BeginPass();
+    EXPECT_EQ(session.Folder(), L"");
+    EXPECT_FALSE(platform::FolderExists(scratch / L"KS Backups"));
+}
+
+TEST(BackupSession, SavedItemsAgreeWithTheManifestAndRestoreExactly) {
+    ScratchFolder scratch(L"backups");
+    const std::wstring file = scratch / L"hijacker.dll";
+    const std::string fileBytes = std::string("MZ\x00\x01 not a program", 18);
+    testing::WriteFileBytes(file, fileBytes);
+    TestKey key(RegistryRoot::LocalMachine, L"backupkey");
+    PlantEveryType(key.root(), key.path());
+    const std::wstring deeper = key.Plant(L"sub\\deeper");
+    PlantEveryType(key.root(), deeper);
+    key.Plant(L"empty sub");
+    TestKey values(RegistryRoot::CurrentUser, L"backupvalue");
+    const std::string page = Utf16(L"http://hijacked.example/");
+    testing::PlantValue(values.root(), values.path(), L"Start Page", REG_EXPAND_SZ, page.data(),
+                        static_cast<DWORD>(page.size()));
+
+    BackupSession session(scratch / L"KS Backups");
+    session.BeginPass();
+    ASSERT_TRUE(session.SaveFile(file));
+    ASSERT_TRUE(session.SaveKey(key.root(), key.path()));
+    ASSERT_TRUE(session.SaveValue(values.root(), values.path(), L"Start Page"));
+    const std::wstring folder = session.Folder();
+    ASSERT_EQ(folder.rfind(scratch / L"KS Backups\\", 0), 0u) << "the folder is under KS Backups";
+
+    const std::vector<ManifestEntry> manifest = ManifestOf(folder);
+    ASSERT_EQ(manifest.size(), 3u);
+    EXPECT_EQ(manifest[0].kind, BackupKind::File);
+    EXPECT_EQ(manifest[0].place, file);
+    EXPECT_EQ(manifest[0].size, fileBytes.size());
+    EXPECT_EQ(manifest[0].md5, Md5Text(fileBytes));
+    EXPECT_EQ(testing::ReadFileBytes(folder + L"\\" + manifest[0].name), fileBytes);
+    EXPECT_EQ(manifest[1].kind, BackupKind::Key);
+    EXPECT_EQ(manifest[1].place, L"HKEY_LOCAL_MACHINE\\" + key.path());
+    EXPECT_EQ(manifest[2].kind, BackupKind::Value);
+    EXPECT_EQ(manifest[2].place, L"HKEY_CURRENT_USER\\" + values.path() + L"\\Start Page");
+    const std::string keyFile = testing::ReadFileBytes(folder + L"\\" + manifest[1].name);
+    ASSERT_GE(keyFile.size(), 2u);
+    EXPECT_EQ(keyFile.substr(0, 2), "\xFF\xFE");
+
+    // Everything removed, then put back from the folder.
+    ASSERT_TRUE(::DeleteFileW(file.c_str()));
+    testing::UnlockAndDelete(key.root(), key.path());
+    HKEY opened = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, values.path().c_str(), 0, KEY_SET_VALUE, &opened), ERROR_SUCCESS);
+    ::RegDeleteValueW(opened, L"Start Page");
+    ::RegCloseKey(opened);
+
+    const std::vector<std::wstring> lines = RestoreBackupFolder(folder, platform::SystemFolder());
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"Restored : " + manifest[0].place + L"\r\n",
+                                                 L"Restored : " + manifest[1].place + L"\r\n",
+                                                 L"Restored : " + manifest[2].place + L"\r\n"}));
+    EXPECT_EQ(testing::ReadFileBytes(file), fileBytes);
+    ExpectEveryType(key.root(), key.path());
+    ExpectEveryType(key.root(), deeper);
+    EXPECT_TRUE(testing::KeyIsThere(key.root(), key / L"empty sub"));
+    const testing::StoredValue restored = testing::ReadValue(values.root(), values.path(), L"Start Page");
+    EXPECT_EQ(restored.type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(restored.bytes, page);
+
+    // A file that is back (or came back some other way) is never overwritten.
+    testing::WriteFileBytes(file, "the user's own");
+    const std::vector<std::wstring> again = RestoreBackupFolder(folder, platform::SystemFolder());
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again[0], L"Not Restored (already there) : " + file + L"\r\n");
+    EXPECT_EQ(testing::ReadFileBytes(file), "the user's own");
+}
+
+TEST(BackupSession, NoBackupWhereTheFolderCannotBeMadeOrTheItemRead) {
+    ScratchFolder scratch(L"backups");
+    const std::wstring file = scratch / L"hijacker.dll";
+    testing::WriteFileBytes(file, "MZ");
+    // A file where the backups folder should be: nothing can go below it.
+    testing::WriteFileBytes(scratch / L"KS Backups", "in the way");
+    BackupSession blocked(scratch / L"KS Backups");
+    blocked.BeginPass();
+    EXPECT_FALSE(blocked.SaveFile(file));
+    EXPECT_EQ(blocked.Folder(), L"");
+
+    BackupSession session(scratch / L"other");
+    session.BeginPass();
+    EXPECT_FALSE(session.SaveFile(scratch / L"never there.dll"));
+    EXPECT_FALSE(session.SaveKey(RegistryRoot::LocalMachine, L"Software\\KestrineTest-never-there"));
+    EXPECT_EQ(session.Folder(), L"") << "a failed item makes no folder";
+    EXPECT_TRUE(platform::FileExists(file));
+}
+
+TEST(BackupSession, EachPassHasItsOwnFolderListedNewestFirst) {
+    ScratchFolder scratch(L"backups");
+    const std::wstring file = scratch / L"x.dll";
+    testing::WriteFileBytes(file, "MZ");
+    BackupSession session(scratch / L"KS Backups");
+    std::vector<std::wstring> folders;
+    for (int pass = 0; pass < 2; ++pass) {
+        session.BeginPass();
+        for (int item = 0; item <= pass; ++item) ASSERT_TRUE(session.SaveFile(file));
+        folders.push_back(session.Folder());
+    }
+    ASSERT_NE(folders[0], folders[1]) << "two passes in the same second still get two folders";
+    const std::vector<BackupFolderInfo> listed = ListBackupFolders(scratch / L"KS Backups");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].path, folders[1]);
+    EXPECT_EQ(listed[0].items, 2u);
+    EXPECT_EQ(listed[1].path, folders[0]);
+    EXPECT_EQ(listed[1].items, 1u);
+}
+
+}  // namespace
+}  // namespace kestrine

@@ -1,0 +1,144 @@
+// The text of a backup folder: .reg lines for every value type, the file
+// around them, the manifest and the names saved files get.
+#include "backup/backup_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrine {
+namespace {
+
+std::vector<std::uint8_t> Utf16Bytes(const std::wstring& text, bool withNul = true) {
+    std::vector<std::uint8_t> bytes;
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
+    }
+    if (withNul) bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
+TEST(RegValueLine, EachTypeInTheFormImportGivesBackExactly) {
+    struct Case {
+        const char* what;
+        RegValueRecord value;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {"plain string", {L"Start Page", 1, Utf16Bytes(L"http://x/")}, L"\"Start Page\"=\"http://x/\""},
+        {"quotes and backslashes escaped, in name and data",
+         {L"a\"b\\c", 1, Utf16Bytes(L"C:\\x \"y\"")},
+         L"\"a\\\"b\\\\c\"=\"C:\\\\x \\\"y\\\"\""},
+        {"default value", {L"", 1, Utf16Bytes(L"v")}, L"@=\"v\""},
+        {"empty string", {L"e", 1, Utf16Bytes(L"")}, L"\"e\"=\"\""},
+        // Strings the quoted form would change are kept as bytes.
+        {"string without its NUL", {L"s", 1, Utf16Bytes(L"AB", false)}, L"\"s\"=hex(1):41,00,42,00"},
+        {"string with a NUL inside", {L"s", 1, Utf16Bytes(std::wstring(L"A\0B", 3))},
+         L"\"s\"=hex(1):41,00,00,00,42,00,00,00"},
+        {"string with a line break", {L"s", 1, Utf16Bytes(L"a\r\n")}, L"\"s\"=hex(1):61,00,0d,00,0a,00,00,00"},
+        {"string of an odd length", {L"s", 1, {0x41}}, L"\"s\"=hex(1):41"},
+        {"no data as a string", {L"s", 1, {}}, L"\"s\"=hex(1):"},
+        {"dword", {L"d", 4, {0x2a, 0x01, 0x00, 0x80}}, L"\"d\"=dword:8000012a"},
+        {"dword of two bytes", {L"d", 4, {0x01, 0x02}}, L"\"d\"=hex(4):01,02"},
+        {"binary", {L"b", 3, {0x00, 0xff, 0x10}}, L"\"b\"=hex:00,ff,10"},
+        {"empty binary", {L"b", 3, {}}, L"\"b\"=hex:"},
+        {"expandable string", {L"x", 2, Utf16Bytes(L"%A%")}, L"\"x\"=hex(2):25,00,41,00,25,00,00,00"},
+        {"multi-string", {L"m", 7, {0x61, 0, 0, 0, 0, 0}}, L"\"m\"=hex(7):61,00,00,00,00,00"},
+        {"qword", {L"q", 11, {1, 2, 3, 4, 5, 6, 7, 8}}, L"\"q\"=hex(b):01,02,03,04,05,06,07,08"},
+        {"none", {L"n", 0, {0xaa}}, L"\"n\"=hex(0):aa"},
+        {"big-endian dword", {L"n", 5, {0, 0, 0, 1}}, L"\"n\"=hex(5):00,00,00,01"},
+        {"a type of its own", {L"n", 0x123456, {1}}, L"\"n\"=hex(123456):01"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RegValueLine(c.value), c.line) << c.what;
+}
+
+TEST(RegValueLine, LongByteListsWrapBeforeColumnEighty) {
+    const RegValueRecord value{L"blob", 3, std::vector<std::uint8_t>(100, 0xab)};
+    const std::wstring line = RegValueLine(value);
+    std::wstring bytes;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = line.find(L"\r\n", from);
+        const std::wstring part = line.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
+        EXPECT_LT(part.size(), 80u) << std::string(part.begin(), part.end());
+        if (end != std::wstring::npos) {
+            EXPECT_EQ(part.back(), L'\\');
+            EXPECT_EQ(line.compare(end + 2, 2, L"  "), 0);
+        }
+        bytes += part;
+        if (end == std::wstring::npos) break;
+        from = end + 2;
+    }
+    // Unwrapped, it is the one plain list.
+    std::wstring plain = L"\"blob\"=hex:";
+    for (int i = 0; i < 100; ++i) plain += i == 0 ? L"ab" : L",ab";
+    std::wstring joined;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == L'\\') continue;
+        if (bytes[i] == L' ' && i + 1 < bytes.size() && bytes[i + 1] == L' ') {
+            ++i;
+            continue;
+        }
+        joined += bytes[i];
+    }
+    EXPECT_EQ(joined, plain);
+}
+
+TEST(RegFileText, HeaderThenEachKeyWithItsValues) {
+    const std::vector<RegKeyRecord> keys = {
+        {L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Hijack", {{L"", 1, Utf16Bytes(L"d")}, {L"n", 4, {1, 0, 0, 0}}}},
+        {L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Hijack\\Empty", {}},
+    };
+    EXPECT_EQ(RegFileText(keys),
+              L"Windows Registry Editor Version 5.00\r\n\r\n"
+              L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hijack]\r\n@=\"d\"\r\n\"n\"=dword:00000001\r\n\r\n"
+              L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hijack\\Empty]\r\n\r\n");
+}
+
+TEST(Utf16File, MarkThenLittleEndianUnitsAndBack) {
+    const std::wstring text = L"A\u00e9\u4e2d";
+    const std::string bytes = Utf16FileBytes(text);
+    EXPECT_EQ(bytes, std::string("\xFF\xFE" "A\0\xE9\0\x2D\x4E", 8));
+    EXPECT_EQ(TextOfUtf16File(bytes), text);
+    EXPECT_FALSE(TextOfUtf16File(std::string("A\0", 2)));    // no mark
+    EXPECT_FALSE(TextOfUtf16File(std::string("\xFF\xFE" "A", 3)));  // half a unit
+}
+
+TEST(Manifest, LinesReadBackAndForeignLinesAreSkipped) {
+    const ManifestEntry file{BackupKind::File, L"C:\\WINDOWS\\x.dll", 1234, L"0123456789ABCDEF0123456789ABCDEF",
+                             L"file-0001.saved"};
+    const ManifestEntry key{BackupKind::Key, L"HKEY_LOCAL_MACHINE\\SOFTWARE\\K", 0, L"", L"key-0002.reg"};
+    const ManifestEntry value{BackupKind::Value, L"HKEY_CURRENT_USER\\S\\Start Page", 0, L"", L"value-0003.reg"};
+    EXPECT_EQ(ManifestLine(file),
+              L"File\tC:\\WINDOWS\\x.dll\t1234\t0123456789ABCDEF0123456789ABCDEF\tfile-0001.saved\r\n");
+    EXPECT_EQ(ManifestLine(key), L"Key\tHKEY_LOCAL_MACHINE\\SOFTWARE\\K\t\t\tkey-0002.reg\r\n");
+
+    const std::wstring text = ManifestLine(file) + L"a note\r\n" + ManifestLine(key) +
+                              L"File\tC:\\y\t12x\t\tfile-0004.saved\r\n"       // size is no number
+                              L"File\tC:\\y\t1\t\t..\\..\\evil\r\n"            // name leaves the folder
+                              L"Script\tC:\\y\t1\t\tfile-0005.saved\r\n" +     // no kind of ours
+                              ManifestLine(value);
+    const std::vector<ManifestEntry> read = ParseManifest(text);
+    ASSERT_EQ(read.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const ManifestEntry& want = i == 0 ? file : i == 1 ? key : value;
+        EXPECT_EQ(read[i].kind, want.kind) << i;
+        EXPECT_EQ(read[i].place, want.place) << i;
+        EXPECT_EQ(read[i].size, want.size) << i;
+        EXPECT_EQ(read[i].md5, want.md5) << i;
+        EXPECT_EQ(read[i].name, want.name) << i;
+    }
+}
+
+TEST(BackupNames, NumberedWithNoEndingThatRuns) {
+    EXPECT_EQ(BackupItemName(1, BackupKind::File), L"file-0001.saved");
+    EXPECT_EQ(BackupItemName(12345, BackupKind::File), L"file-12345.saved");
+    EXPECT_EQ(BackupItemName(2, BackupKind::Key), L"key-0002.reg");
+    EXPECT_EQ(BackupItemName(3, BackupKind::Value), L"value-0003.reg");
+    EXPECT_EQ(BackupFolderName(2026, 1, 2, 3, 4, 5), L"2026-01-02 03-04-05");
+}
+
+}  // namespace
+}  // namespace kestrine
