@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_restore.h"
 #include "hijacker_traces.h"
 #include "planter_run.h"
 #include "reflist/file_fingerprint.h"
@@ -56,7 +57,7 @@ const std::wstring kHeader = Lines({L"Kestrine Version 3.0", L"Reference List : 
 
 // Scan 1 removes every trace; its "Removed! : " lines follow the folder
 // listing, the Windows folder first.
-const std::wstring kScan1 = Lines({L"-- Scan 1 ---------------------------"}) + kHeader +
+const std::wstring kScan1UpToTheKeys = Lines({L"-- Scan 1 ---------------------------"}) + kHeader +
                             Lines({L"Removed 17 Random Key Entries"}) + StopLines() +
                             Lines({L"Deleted 6 Service Keys Successfully!",
                                    L"Removed! : C:\\windows\\nsscfg.dat",
@@ -83,8 +84,11 @@ const std::wstring kScan1 = Lines({L"-- Scan 1 ---------------------------"}) + 
                                    L"Removed __NS_Service_3 Key",
                                    L"Removed Uninstall Key (HSA)",
                                    L"Removed Uninstall Key (SE)",
-                                   L"Removed Uninstall Key (SW)"}) +
-                            L"Pages Reset... Done!";
+                                   L"Removed Uninstall Key (SW)"});
+// Scan 1 ends with the folder its backups went to.
+std::wstring Scan1(const std::wstring& backupFolder) {
+    return kScan1UpToTheKeys + L"Backups saved in " + backupFolder + L"\r\nPages Reset... Done!";
+}
 
 // Scan 2 finds only the stopped services and writes the lines every pass writes.
 const std::wstring kScan2 = Lines({L"-- Scan 2 ---------------------------"}) + kHeader + StopLines() +
@@ -155,7 +159,9 @@ TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReport
     const auto notification = ui::WaitForMessageBox(launched, L"Notification", 180000);
     ASSERT_TRUE(notification) << "scan 1 did not end: " << Narrow(ui::ControlText(form2, ids::kReportText2));
     const std::wstring scan1 = ui::ControlText(form2, ids::kReportText2);
-    EXPECT_EQ(scan1, kScan1) << Narrow(scan1);
+    const std::vector<BackupFolderInfo> passFolders = ListBackupFolders(folder / L"KS Backups");
+    ASSERT_EQ(passFolders.size(), 1u) << "scan 1 made no backup folder, or more than one";
+    EXPECT_EQ(scan1, Scan1(passFolders[0].path)) << Narrow(scan1);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"planted-run-scan-1");
 
     ASSERT_TRUE(ui::Answer(notification, IDOK));
@@ -166,7 +172,7 @@ TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReport
         << "scan 2 did not end";
     // The box shows appended lines within a tenth of a second, so the last
     // ones may land just after OK comes back.
-    const std::wstring expected = kScan1 + L"\r\n\r\n" + kScan2;
+    const std::wstring expected = Scan1(passFolders[0].path) + L"\r\n\r\n" + kScan2;
     std::wstring report;
     testing::WaitUntil([&] { return (report = ui::ControlText(form2, ids::kReportText2)) == expected; }, 5000);
     EXPECT_EQ(report, expected) << Narrow(report);
