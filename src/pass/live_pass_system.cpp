@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "backup/backup_session.h"
 #include "pass/browser_pages.h"
 #include "pass/fake_system_files.h"
 #include "pass/hijacker_keys.h"
@@ -9,12 +10,15 @@
 #include "pass/temp_folder_clean.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/shell.h"
 #include "reflist/file_sweep.h"
 #include "reflist/process_control.h"
+#include "reflist/reference_list_loader.h"
 #include "reflist/startup_values.h"
 #include "services/fake_services.h"
 #include "services/random_device_keys.h"
+#include "shell/log_file_text.h"
 
 namespace kestrine {
 
@@ -72,7 +76,13 @@ void LivePassSystem::CleanHostsAndDecoyPage() {
                                      context_.backups);
 }
 
-void LivePassSystem::CleanTempFolder() { kestrine::CleanTempFolder(context_.state, context_.report); }
+void LivePassSystem::CleanTempFolder() {
+    // What the program keeps beside itself, which a run from inside the temp
+    // folder would otherwise lose to its own clean.
+    const std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder()),
+                                                    ProgramBackupsFolder()};
+    kestrine::CleanTempFolder(context_.state, context_.report, programFiles);
+}
 
 void LivePassSystem::RemoveHijackerKey(int number) {
     if (number < 1 || number > static_cast<int>(std::size(kHijackerKeys))) return;

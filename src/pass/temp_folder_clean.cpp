@@ -10,11 +10,18 @@ namespace kestrine {
 
 namespace {
 
-void SearchFolder(const std::wstring& folder) {
+bool IsKept(const std::wstring& path, const std::vector<std::wstring>& kept) {
+    for (const std::wstring& k : kept)
+        if (platform::SameTextIgnoringCase(path, k)) return true;
+    return false;
+}
+
+void SearchFolder(const std::wstring& folder, const std::vector<std::wstring>& kept) {
     const platform::FolderListing listing = platform::ListFolder(folder);
     for (const platform::FolderEntry& entry : listing.entries) {
         if (entry.IsFolder()) continue;
         const std::wstring path = folder + L"\\" + entry.name;
+        if (IsKept(path, kept)) continue;
         if (entry.IsLink()) {
             platform::RemoveLink(path);
             continue;
@@ -26,21 +33,23 @@ void SearchFolder(const std::wstring& folder) {
         if (!entry.IsFolder()) continue;
         platform::PumpPendingEvents();
         const std::wstring path = folder + L"\\" + entry.name;
+        if (IsKept(path, kept)) continue;
         if (entry.IsLink()) {
             // RemoveDirectory would do on Windows, but Wine passes it on to
             // what a Unix link points to and removes that folder when empty.
             platform::RemoveLink(path);
             continue;
         }
-        SearchFolder(path);
+        SearchFolder(path, kept);
         platform::RemoveEmptyFolder(path);
     }
 }
 
-// The full path without trailing backslashes ("C:" for a drive root); empty
-// when the path cannot be resolved.
+// The full path with its long names, without trailing backslashes ("C:" for
+// a drive root); empty when the path cannot be resolved. Long names, because
+// the temp path is often given in short (8.3) form.
 std::wstring Normalised(const std::wstring& path) {
-    std::wstring full = platform::FullPath(path);
+    std::wstring full = platform::LongPath(platform::FullPath(path));
     while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
     return full;
 }
@@ -72,10 +81,15 @@ bool IsOrHolds(const std::wstring& folder, const std::wstring& other) {
 
 }  // namespace
 
-void FindFilesInSubdirectory(const std::wstring& directory) {
+void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<std::wstring>& kept) {
     const std::wstring folder = Normalised(directory);
     if (folder.empty() || !platform::FolderExists(folder)) return;
-    SearchFolder(folder);
+    std::vector<std::wstring> keptFull;
+    for (const std::wstring& k : kept) {
+        const std::wstring full = Normalised(k);
+        if (!full.empty()) keptFull.push_back(full);
+    }
+    SearchFolder(folder, keptFull);
 }
 
 bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstring>& systemFolders) {
@@ -89,12 +103,12 @@ bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstrin
     return true;
 }
 
-void CleanTempFolder(const ScanState& state, ReportSink& report) {
+void CleanTempFolder(const ScanState& state, ReportSink& report, const std::vector<std::wstring>& kept) {
     if (!IsTemporaryFolder(state.TempDir, {state.WinDir, state.SysDir, platform::UserProfileFolder()})) {
         report.AppendReport(L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
         return;
     }
-    FindFilesInSubdirectory(state.TempDir);
+    FindFilesInSubdirectory(state.TempDir, kept);
     report.AppendReport(L"Attempted Clean Of Temp folder.\r\n");
 }
 

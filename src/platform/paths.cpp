@@ -19,6 +19,17 @@ std::wstring FullPath(const std::wstring& path) {
     return {};
 }
 
+std::wstring LongPath(const std::wstring& path) {
+    if (path.empty()) return path;
+    const DWORD needed = ::GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0) return path;
+    std::wstring buffer(needed, L'\0');
+    const DWORD n = ::GetLongPathNameW(path.c_str(), buffer.data(), needed);
+    if (n == 0 || n >= needed) return path;
+    buffer.resize(n);
+    return buffer;
+}
+
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;

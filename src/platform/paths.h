@@ -8,6 +8,9 @@ namespace kestrine::platform {
 // GetFullPathName: the path made absolute, "." and ".." resolved; empty when
 // the call fails.
 std::wstring FullPath(const std::wstring& path);
+// GetLongPathName: every short (8.3) name in an existing path spelled out;
+// the path as given when the call fails.
+std::wstring LongPath(const std::wstring& path);
 // Ordinal comparison without regard to case, as the file system compares names.
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
 

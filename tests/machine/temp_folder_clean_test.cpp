@@ -138,16 +138,29 @@ TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
     state.TempDir = temp.path() + L"\\";
     state.WinDir = platform::WindowsFolder();
     state.SysDir = platform::SystemFolder();
+    // The program run from inside the temp folder (a zip opened without
+    // unpacking): its list, log and backups stay, the rest of its folder goes.
+    ::CreateDirectoryW((temp / L"Temp1_kestrine.zip").c_str(), nullptr);
+    const std::wstring program = temp / L"Temp1_kestrine.zip";
+    ::CreateDirectoryW((program + L"\\KS Backups").c_str(), nullptr);
+    ::CreateDirectoryW((program + L"\\KS Backups\\2026-12-22 08-00-00").c_str(), nullptr);
+    for (const wchar_t* name : {L"reflist.dll", L"KS LogFile.txt", L"readme.txt", L"KS Backups\\2026-12-22 08-00-00\\file-0001.saved"})
+        PlantFile(program + L"\\" + name);
+    const std::vector<std::wstring> programFiles = {program + L"\\reflist.dll", program + L"\\ks logfile.txt",
+                                                    program + L"\\KS Backups\\"};
     RecordingReport cleaned;
-    CleanTempFolder(state, cleaned);
+    CleanTempFolder(state, cleaned, programFiles);
     EXPECT_EQ(cleaned.text, L"Attempted Clean Of Temp folder.\r\n");
     EXPECT_FALSE(Exists(temp / L"old.tmp"));
+    EXPECT_FALSE(Exists(program + L"\\readme.txt"));
+    for (const wchar_t* name : {L"reflist.dll", L"KS LogFile.txt", L"KS Backups\\2026-12-22 08-00-00\\file-0001.saved"})
+        EXPECT_TRUE(Exists(program + L"\\" + name)) << name;
 
     // The same folder taken for the Windows folder's parent: refused, nothing removed.
     PlantFile(temp / L"kept.tmp");
     state.WinDir = temp / L"windows";
     RecordingReport refused;
-    CleanTempFolder(state, refused);
+    CleanTempFolder(state, refused, {});
     EXPECT_EQ(refused.text, L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
     EXPECT_TRUE(Exists(temp / L"kept.tmp"));
 }
