@@ -96,16 +96,20 @@ void CleaningPass::WriteStreamSummary() {
         const std::wstring name = parts.file + L":" + parts.stream;
         system_.KillProcess(name);
         system_.KillProcess(name + L",");
+        std::vector<std::wstring> unsaved;
+        for (const std::wstring& target : {name, name + L","})
+            if (!system_.SaveStreamContent(target)) unsaved.push_back(target);
         system_.DeleteFile(name);
         system_.DeleteFile(name + L",");
-        system_.RemoveStartupValues(parts.stream);
-        system_.RemoveStartupValues(parts.stream + L",");
+        for (const std::wstring& value : {parts.stream, parts.stream + L","})
+            for (std::wstring& place : system_.RemoveStartupValues(value)) unsaved.push_back(std::move(place));
         // The line says removed only when the file shows the stream gone.
         if (system_.StreamIsGone(parts.file, parts.stream)) {
             control_.AppendReport(name + kCrLf);
         } else {
             control_.AppendReport(L"Error Removing! : " + name + kCrLf);
         }
+        for (const std::wstring& place : unsaved) control_.AppendReport(L"Backup failed : " + place + kCrLf);
     }
     control_.AppendReport(L"\r\n\r\n");
 }

@@ -4,6 +4,7 @@
 // shell, the second pass and the end-of-pass button states.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/scan_controller.h"
 
@@ -16,8 +17,12 @@ class PassSystem {
 public:
     virtual ~PassSystem() = default;
     virtual void KillProcess(const std::wstring& imageName) = 0;
+    // Saves a stream's content into the pass's backups before it is deleted;
+    // false when there was content and it could not be saved.
+    virtual bool SaveStreamContent(const std::wstring& path) = 0;
     virtual void DeleteFile(const std::wstring& path) = 0;  // its result is not used
-    virtual void RemoveStartupValues(const std::wstring& valueName) = 0;
+    // Returns the places of the values deleted without a backup.
+    virtual std::vector<std::wstring> RemoveStartupValues(const std::wstring& valueName) = 0;
     // A fresh look at the file: true only when it shows no stream of that name any more.
     virtual bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) = 0;
     // Starts the shell, explorer.exe, minimized and active; not waited for.

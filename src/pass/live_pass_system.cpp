@@ -29,14 +29,14 @@ std::wstring ShellCommandLine(const std::wstring& winDir) {
 
 void LivePassSystem::KillProcess(const std::wstring& imageName) { kestrine::KillProcess(imageName); }
 
-void LivePassSystem::DeleteFile(const std::wstring& path) {
-    // A stream's content is the only file deleted this way.
-    if (platform::FileExists(path)) context_.backups.SaveFile(path);
-    platform::DeleteFilePath(path);
+bool LivePassSystem::SaveStreamContent(const std::wstring& path) {
+    return !platform::FileExists(path) || context_.backups.SaveFile(path);
 }
 
-void LivePassSystem::RemoveStartupValues(const std::wstring& valueName) {
-    kestrine::RemoveStartupValues(valueName, context_.backups);
+void LivePassSystem::DeleteFile(const std::wstring& path) { platform::DeleteFilePath(path); }
+
+std::vector<std::wstring> LivePassSystem::RemoveStartupValues(const std::wstring& valueName) {
+    return kestrine::RemoveStartupValues(valueName, context_.backups);
 }
 
 bool LivePassSystem::StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) {

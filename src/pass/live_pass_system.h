@@ -10,8 +10,9 @@ class LivePassSystem final : public PassSystem {
 public:
     LivePassSystem(PassContext context, NamedStreamSystem& streams) : context_(context), streams_(streams) {}
     void KillProcess(const std::wstring& imageName) override;
+    bool SaveStreamContent(const std::wstring& path) override;
     void DeleteFile(const std::wstring& path) override;
-    void RemoveStartupValues(const std::wstring& valueName) override;
+    std::vector<std::wstring> RemoveStartupValues(const std::wstring& valueName) override;
     bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) override;
     // The shell of the Windows folder, by its full path: a bare "explorer.exe"
     // would be searched for beside this program and in the System folder

@@ -3,6 +3,7 @@
 // probe, log and pass actions, shared by the in-process scan-control tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -110,7 +111,15 @@ public:
     int eventRuns = 0;
     void KillProcess(const std::wstring& n) override { calls.push_back(L"kill " + n); }
     void DeleteFile(const std::wstring& p) override { calls.push_back(L"delete " + p); }
-    void RemoveStartupValues(const std::wstring& n) override { calls.push_back(L"startup " + n); }
+    std::vector<std::wstring> unsavable;  // stream paths and start-up value names whose backup fails
+    bool SaveStreamContent(const std::wstring& p) override {
+        return std::find(unsavable.begin(), unsavable.end(), p) == unsavable.end();
+    }
+    std::vector<std::wstring> RemoveStartupValues(const std::wstring& n) override {
+        calls.push_back(L"startup " + n);
+        if (std::find(unsavable.begin(), unsavable.end(), n) == unsavable.end()) return {};
+        return {L"HKEY_CURRENT_USER\\Run\\" + n};
+    }
     std::vector<std::wstring> survivingStreams;  // "file:stream" names that stay after their removal
     std::vector<std::wstring> streamChecks;      // the fresh checks, as "file:stream"
     bool StreamIsGone(const std::wstring& file, const std::wstring& stream) override {

@@ -454,6 +454,25 @@ TEST(ScanControl, StreamSummaryWritesRemovedOnlyWhenAFreshCheckShowsTheStreamGon
               rig.system.calls.end());
 }
 
+TEST(ScanControl, AStreamWhoseBackupFailsIsStillRemovedAndSaysSoAfterItsLine) {
+    ScanRig rig;
+    rig.volumes.flags = kFileNamedStreams;
+    rig.state.StreamFindings = {L"", L"C:\\windows\\a.dll()evil.exe", L"C:\\windows\\b.dll()kept"};
+    rig.system.unsavable = {L"C:\\windows\\a.dll:evil.exe", L"evil.exe,"};
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader +
+                                            L"\r\nRemoved Data Streams:\r\n"
+                                            L"C:\\windows\\a.dll:evil.exe\r\n"
+                                            L"Backup failed : C:\\windows\\a.dll:evil.exe\r\n"
+                                            L"Backup failed : HKEY_CURRENT_USER\\Run\\evil.exe,\r\n"
+                                            L"C:\\windows\\b.dll:kept\r\n"
+                                            L"\r\n\r\n");
+    // Removed all the same: the content is the hijacker's.
+    EXPECT_NE(std::find(rig.system.calls.begin(), rig.system.calls.end(), L"delete C:\\windows\\a.dll:evil.exe"),
+              rig.system.calls.end());
+}
+
 TEST(ScanControl, NoStreamsFoundIsSaidOnlyAfterTheFolderWasScanned) {
     for (const bool ran : {true, false}) {
         ScanRig rig;
