@@ -14,9 +14,13 @@
 #include "pass/live_pass_system.h"
 #include "streams/system_named_streams.h"
 #include "test_support.h"
+#include "recorded_report.h"
 
 namespace kestrine {
 namespace {
+
+using testing::RecordedReport;
+using testing::NoStatus;
 
 // Backups these tests do not look at.
 Backups& Unchecked() {
@@ -26,22 +30,6 @@ Backups& Unchecked() {
 
 using testing::PlantedControlSets;
 using testing::PlantedService;
-
-class RecordedReport : public ReportSink {
-public:
-    void AppendReport(std::wstring_view text) override { text_ += text; }
-    const std::wstring& text() const { return text_; }
-
-private:
-    std::wstring text_;
-};
-
-class NoStatus : public StatusDisplay {
-public:
-    void SetScannedLine(const std::wstring&) override {}
-    void SetDoingLine(const std::wstring&) override {}
-    void SetProgress(int) override {}
-};
 
 std::wstring Repeated(const std::wstring& text, int times) {
     std::wstring out;
@@ -68,7 +56,7 @@ TEST(StopNamedService, ReportsTheStateTheServiceIsLeftIn) {
         PlantedService service(name, c.mode);
         RecordedReport report;
         StopNamedService(report, name);
-        EXPECT_EQ(report.text(), L"Stop " + name + L" : " + c.outcome + L"\r\n");
+        EXPECT_EQ(report.text, L"Stop " + name + L" : " + c.outcome + L"\r\n");
         EXPECT_EQ(service.State(), c.stateAfter);
     }
 }
@@ -76,7 +64,7 @@ TEST(StopNamedService, ReportsTheStateTheServiceIsLeftIn) {
 TEST(StopNamedService, WritesNothingForAServiceThatDoesNotExist) {
     RecordedReport report;
     StopNamedService(report, testing::UniqueName(L"no-such-service"));
-    EXPECT_EQ(report.text(), L"");
+    EXPECT_EQ(report.text, L"");
 }
 
 TEST(RemoveServiceKeys, AsksEachFakeServiceToStopInSixRounds) {
@@ -87,7 +75,7 @@ TEST(RemoveServiceKeys, AsksEachFakeServiceToStopInSixRounds) {
     ScanState state;
     RecordedReport report;
     RemoveServiceKeys(state, report, Unchecked());
-    EXPECT_EQ(report.text(), Repeated(L"Stop Network Security Service : Successful!\r\n"
+    EXPECT_EQ(report.text, Repeated(L"Stop Network Security Service : Successful!\r\n"
                                       L"Stop Workstation NetLogon Service : Failed!\r\n",
                                       6));
     EXPECT_EQ(state.ServiceKeysDeleted, 0);
@@ -152,7 +140,7 @@ TEST(RemoveServiceKeys, DeletesTheOddKeysOfEachControlSetAndCountsEachKeyOnce) {
         state.ServiceKeysDeleted = 5;  // left from an earlier pass
         RecordedReport report;
         RemoveServiceKeys(state, report, Unchecked());
-        EXPECT_EQ(report.text(), c.report);
+        EXPECT_EQ(report.text, c.report);
         for (const Planted& key : c.keys) {
             const std::wstring path = ServicesOf(key.set) + *key.name;
             EXPECT_EQ(testing::MachineKeyIsThere(path), key.resists) << path.c_str();
@@ -173,7 +161,7 @@ TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
     SystemNamedStreams streams;
     LivePassSystem system(PassContext{state, report, status, model, aboutModel, Unchecked()}, streams);
     system.RemoveServiceKeys();
-    EXPECT_EQ(report.text(), Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
+    EXPECT_EQ(report.text, Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
                                  L"Deleted 1 Service Keys Successfully!\r\n");
     EXPECT_EQ(state.ServiceKeysDeleted, 1);
     EXPECT_FALSE(testing::MachineKeyIsThere(path));

@@ -19,17 +19,14 @@
 #include "reflist/file_fingerprint.h"
 #include "registry_test_keys.h"
 #include "test_support.h"
+#include "recorded_report.h"
 
 namespace kestrine {
 namespace {
 
-using testing::ScratchFolder;
+using testing::RecordedReport;
 
-class RecordedReport final : public ReportSink {
-public:
-    std::wstring text;
-    void AppendReport(std::wstring_view t) override { text.append(t); }
-};
+using testing::ScratchFolder;
 
 class RecordedStatus final : public StatusDisplay {
 public:

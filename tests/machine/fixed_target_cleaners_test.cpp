@@ -21,19 +21,17 @@
 #include "registry_test_keys.h"
 #include "shell/settings.h"
 #include "test_support.h"
+#include "recorded_report.h"
 
 namespace kestrine {
 namespace {
+
+using testing::RecordedReport;
 
 using platform::RegistryRoot;
 using testing::HeldOpenFile;
 using testing::ScratchFolder;
 using testing::TestKey;
-
-struct RecordingReport final : ReportSink {
-    std::wstring text;
-    void AppendReport(std::wstring_view t) override { text.append(t); }
-};
 
 struct RecordingStatus final : StatusDisplay {
     std::wstring scanned = L"(unset)";
@@ -88,7 +86,7 @@ TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
                 ASSERT_TRUE(held->held());
             }
         }
-        RecordingReport report;
+        RecordedReport report;
         bool found = false;
         testing::RecordingBackups backups;
         RemoveFakeSystemFile(sysDir.path(), *c.target, found, report, backups);
@@ -110,7 +108,7 @@ TEST(FakeSystemFiles, EachIsReportedByWhatAFreshCheckFinds) {
 }
 
 TEST(FakeSystemFiles, AnUnknownSystemFolderTouchesNothing) {
-    RecordingReport report;
+    RecordedReport report;
     bool found = false;
     testing::RecordingBackups backups;
     RemoveFakeSystemFile(L"", kFakeExplorer, found, report, backups);
@@ -122,7 +120,7 @@ TEST(FakeSystemFiles, AFileWhoseBackupFailsIsRemovedAndTheReportSaysSo) {
     ScratchFolder sysDir(L"fakefile");
     const std::wstring path = sysDir.path() + kFakeExplorer.name;
     testing::WriteFileBytes(path, "MZ fake");
-    RecordingReport report;
+    RecordedReport report;
     bool found = false;
     testing::RecordingBackups failing(false);
     RemoveFakeSystemFile(sysDir.path(), kFakeExplorer, found, report, failing);
@@ -186,7 +184,7 @@ TEST(HostsAndDecoyPage, LinesTellWhatIsLeft) {
             }
             if (c.decoy == Plant::HeldOpen) held.push_back(std::make_unique<HeldOpenFile>(win.decoy));
         }
-        RecordingReport report;
+        RecordedReport report;
         testing::RecordingBackups backups(!c.backupFails);
         CleanHostsAndDecoyPage(win.folder.path(), c.fakeFileFound, report, backups);
         std::wstring expected = c.report;
@@ -243,7 +241,7 @@ TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
     ASSERT_TRUE(testing::SetDaclText(root, planted.Path(2), L"D:P"));
     testing::CreateKeyAt(root, planted.Path(3) + L"\\below\\deeper");
 
-    RecordingReport report;
+    RecordedReport report;
     testing::RecordingBackups backups;
     for (const HijackerKey& key : planted.keys) RemoveHijackerKey(root, key, report, backups);
     const std::vector<std::wstring> saved = {L"key " + KeyPlace(root, planted.Path(0)),
@@ -282,7 +280,7 @@ TEST(BrowserPages, AllSixValuesAreWrittenAndAMissingKeyIsNotCreated) {
         if (machineKey)
             testing::PlantValue(RegistryRoot::LocalMachine, path, L"Start Page", REG_EXPAND_SZ, reset.c_str(),
                                 static_cast<DWORD>((reset.size() + 1) * sizeof(wchar_t)));
-        RecordingReport report;
+        RecordedReport report;
         RecordingStatus status;
         testing::RecordingBackups backups(machineKey);
         backups.folder = L"C:\\KS Backups\\pass";

@@ -14,9 +14,13 @@
 #include "pass/live_pass_system.h"
 #include "streams/system_named_streams.h"
 #include "test_support.h"
+#include "recorded_report.h"
 
 namespace kestrine {
 namespace {
+
+using testing::RecordedReport;
+using testing::NoStatus;
 
 // Backups these tests do not look at.
 Backups& Unchecked() {
@@ -26,22 +30,6 @@ Backups& Unchecked() {
 
 using platform::RegistryRoot;
 using testing::PlantedControlSets;
-
-class RecordedReport : public ReportSink {
-public:
-    void AppendReport(std::wstring_view text) override { text_ += text; }
-    const std::wstring& text() const { return text_; }
-
-private:
-    std::wstring text_;
-};
-
-class NoStatus : public StatusDisplay {
-public:
-    void SetScannedLine(const std::wstring&) override {}
-    void SetDoingLine(const std::wstring&) override {}
-    void SetProgress(int) override {}
-};
 
 std::wstring EnumRoot(const wchar_t* set) { return std::wstring(set) + L"\\Enum\\Root"; }
 const std::wstring kCurrentRoot = EnumRoot(testing::kCurrentSet);
@@ -113,7 +101,7 @@ TEST(RemoveRandomKeyEntries, RemovesTheEntriesAMarkingDescriptionNamesAndNoOther
     RecordedReport report;
     testing::RecordingBackups backups;
     RemoveRandomKeyEntries(state, report, backups);
-    EXPECT_EQ(report.text(), L"Removed " + std::to_wstring(expected) + L" Random Key Entries\r\n");
+    EXPECT_EQ(report.text, L"Removed " + std::to_wstring(expected) + L" Random Key Entries\r\n");
     EXPECT_EQ(state.RandomKeysRemoved, expected);
     EXPECT_EQ(backups.calls.size(), static_cast<std::size_t>(expected)) << "every key is saved before it goes";
     for (const Case& c : cases) {
@@ -132,7 +120,7 @@ TEST(RemoveRandomKeyEntries, WritesNothingWhenNoEntryMatches) {
     ScanState state;
     RecordedReport report;
     RemoveRandomKeyEntries(state, report, Unchecked());
-    EXPECT_EQ(report.text(), L"");
+    EXPECT_EQ(report.text, L"");
     EXPECT_EQ(state.RandomKeysRemoved, 0);
 }
 
@@ -148,7 +136,7 @@ TEST(RemoveRandomKeyEntries, WalksEachControlSetAndCountsAKeyTwoSetsShareOnce) {
     ScanState state;
     RecordedReport report;
     RemoveRandomKeyEntries(state, report, Unchecked());
-    EXPECT_EQ(report.text(), L"Removed 5 Random Key Entries\r\n");
+    EXPECT_EQ(report.text, L"Removed 5 Random Key Entries\r\n");
     EXPECT_FALSE(KeyIsThere(kCurrentRoot + L"\\" + name));
     EXPECT_FALSE(KeyIsThere(EnumRoot(testing::kSet002) + L"\\" + name));
 }
@@ -195,7 +183,7 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
         std::wstring expected;
         for (const std::wstring& below : c.stay) expected += L"Failed to Delete Random Key " + device + below + L"\r\n";
         if (c.removed != 0) expected += L"Removed " + std::to_wstring(c.removed) + L" Random Key Entries\r\n";
-        EXPECT_EQ(report.text(), expected);
+        EXPECT_EQ(report.text, expected);
         for (int i = 0; i < 3; ++i) {
             if (!KeyIsThere(keys[i])) continue;
             EXPECT_EQ(testing::DaclText(RegistryRoot::LocalMachine, keys[i]), before[i]) << keys[i].c_str();
@@ -216,7 +204,7 @@ TEST(RemoveRandomKeyEntries, IsThePassStepOfTheLiveSystem) {
     SystemNamedStreams streams;
     LivePassSystem system(PassContext{state, report, status, model, aboutModel, Unchecked()}, streams);
     system.RemoveRandomKeyEntries();
-    EXPECT_EQ(report.text(), L"Removed 3 Random Key Entries\r\n");
+    EXPECT_EQ(report.text, L"Removed 3 Random Key Entries\r\n");
     EXPECT_EQ(state.RandomKeysRemoved, 3);
     EXPECT_FALSE(KeyIsThere(device));
 }

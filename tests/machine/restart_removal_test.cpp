@@ -9,16 +9,14 @@
 
 #include "registry_test_keys.h"
 #include "test_support.h"
+#include "recorded_report.h"
 
 namespace kestrine {
 namespace {
 
-using platform::RegistryRoot;
+using testing::RecordedReport;
 
-struct RecordingReport final : ReportSink {
-    std::wstring text;
-    void AppendReport(std::wstring_view t) override { text.append(t); }
-};
+using platform::RegistryRoot;
 
 const std::wstring kSessionManager = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
@@ -29,7 +27,7 @@ TEST(MarkForRemovalAtRestart, AHeldFileIsMarkedAndItsLineWritten) {
     testing::HeldOpenFile hold(path);
     ASSERT_TRUE(hold.held());
 
-    RecordingReport report;
+    RecordedReport report;
     MarkForRemovalAtRestart(path, report);
     const auto pending = testing::PendingRestartDeletions();
     testing::ForgetRestartDeletion(path);
@@ -48,7 +46,7 @@ TEST(MarkForRemovalAtRestart, AFailedMarkWritesNothing) {
     ASSERT_FALSE(saved.empty());
     ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, kSessionManager, L"D:P(A;;KR;;;WD)"));
 
-    RecordingReport report;
+    RecordedReport report;
     MarkForRemovalAtRestart(path, report);
     EXPECT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, kSessionManager, saved));
     const auto pending = testing::PendingRestartDeletions();

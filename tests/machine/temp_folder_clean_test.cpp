@@ -13,17 +13,15 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "test_support.h"
+#include "recorded_report.h"
 
 namespace kestrine {
 namespace {
 
+using testing::RecordedReport;
+
 using testing::HeldOpenFile;
 using testing::ScratchFolder;
-
-struct RecordingReport final : ReportSink {
-    std::wstring text;
-    void AppendReport(std::wstring_view t) override { text.append(t); }
-};
 
 void PlantFile(const std::wstring& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
     testing::WriteFileBytes(path, "temp");
@@ -148,7 +146,7 @@ TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
         PlantFile(program + L"\\" + name);
     const std::vector<std::wstring> programFiles = {program + L"\\reflist.dll", program + L"\\ks logfile.txt",
                                                     program + L"\\KS Backups\\"};
-    RecordingReport cleaned;
+    RecordedReport cleaned;
     CleanTempFolder(state, cleaned, programFiles);
     EXPECT_EQ(cleaned.text, L"Attempted Clean Of Temp folder.\r\n");
     EXPECT_FALSE(Exists(temp / L"old.tmp"));
@@ -159,7 +157,7 @@ TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
     // The same folder taken for the Windows folder's parent: refused, nothing removed.
     PlantFile(temp / L"kept.tmp");
     state.WinDir = temp / L"windows";
-    RecordingReport refused;
+    RecordedReport refused;
     CleanTempFolder(state, refused, {});
     EXPECT_EQ(refused.text, L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
     EXPECT_TRUE(Exists(temp / L"kept.tmp"));
