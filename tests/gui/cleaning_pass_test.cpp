@@ -16,6 +16,7 @@
 #include "../machine/registry_test_keys.h"
 #include "backup/backup_restore.h"
 #include "backup/backup_text.h"
+#include "platform/folders.h"
 #include "reflist/file_fingerprint.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
@@ -25,6 +26,8 @@ namespace kestrine {
 namespace {
 
 namespace ui = ui_driver;
+using platform::SystemFolder;
+using platform::WindowsFolder;
 using platform::RegistryRoot;
 
 std::string Narrow(const std::wstring& w) {
@@ -33,18 +36,6 @@ std::string Narrow(const std::wstring& w) {
         out += c == L'\r' ? std::string("\\r") : c == L'\n' ? std::string("\\n\n") : std::string(1, static_cast<char>(c));
     }
     return out;
-}
-
-std::wstring WindowsFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    ::GetWindowsDirectoryW(buffer, MAX_PATH);
-    return buffer;
-}
-
-std::wstring SystemFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    ::GetSystemDirectoryW(buffer, MAX_PATH);
-    return buffer;
 }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../fixtures/waiting_process/started_process.h"
+#include "platform/folders.h"
 #include "reflist/file_fingerprint.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
@@ -18,17 +19,8 @@ namespace kestrine {
 namespace {
 
 namespace ui = ui_driver;
-
-std::wstring WindowsFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    ::GetWindowsDirectoryW(buffer, MAX_PATH);
-    return buffer;
-}
-std::wstring SystemFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    ::GetSystemDirectoryW(buffer, MAX_PATH);
-    return buffer;
-}
+using platform::SystemFolder;
+using platform::WindowsFolder;
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -18,6 +19,7 @@ namespace kestrine {
 namespace {
 
 namespace ui = ui_driver;
+using platform::SystemFolder;
 
 const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
 const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
@@ -34,12 +36,6 @@ std::string Narrow(const std::wstring& w) {
     std::string out;
     for (wchar_t c : w) out += c == L'\r' ? std::string("\\r") : c == L'\n' ? std::string("\\n\n") : std::string(1, static_cast<char>(c));
     return out;
-}
-
-std::wstring SystemFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    ::GetSystemDirectoryW(buffer, MAX_PATH);
-    return buffer;
 }
 
 // Ends the explorer.exe processes that the program under test started (the

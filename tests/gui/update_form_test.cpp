@@ -13,6 +13,7 @@
 
 #include "list_signer.h"
 #include "loopback_update_server.h"
+#include "platform/folders.h"
 #include "shell/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -21,15 +22,10 @@ namespace kestrine {
 namespace {
 
 namespace ui = ui_driver;
+using platform::SystemFolder;
 
 constexpr const char* kCase = "gui";  // the case a bare path is served from
 constexpr const wchar_t* kCaption = L"Updating Kestrine";
-
-std::wstring SystemFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    ::GetSystemDirectoryW(buffer, MAX_PATH);
-    return buffer;
-}
 
 class UpdateFormTest : public ::testing::Test {
 protected:
