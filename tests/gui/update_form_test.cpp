@@ -108,6 +108,22 @@ protected:
         EXPECT_TRUE(ui::ControlEnabled(form4, ids::kUpdateCommand2));
     }
 
+    // Download refused with this critical message: the form back at "Idle",
+    // the old number and the old list byte for byte, the program running.
+    void ExpectRefused(HWND form4, const ui::Program& program, const std::wstring& message, const wchar_t* shot) {
+        const auto box = ui::WaitForMessageBox(pid, L"Kestrine");
+        ASSERT_TRUE(box) << "no message: " << std::string(message.begin(), message.end());
+        EXPECT_EQ(box.text, message);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        EXPECT_TRUE(box.hasIcon);
+        ui::Screenshot(KESTRINE_BUILD_DIR, shot);
+        ASSERT_TRUE(ui::Answer(box, IDOK));
+        EXPECT_TRUE(WaitForText(form4, ids::kUpdateLblStatus, L"Idle"));
+        EXPECT_EQ(ui::ControlText(form4, ids::kUpdateLblCurVersion), L"57");
+        EXPECT_EQ(testing::ReadFileBytes(listPath), oldList);
+        EXPECT_TRUE(program.Running());
+    }
+
     // Start, OK, no to the shell question: the report header of scan 1.
     std::wstring FirstReportHeader(HWND form1) {
         EXPECT_TRUE(ui::Click(form1, ids::kStartCommand1));
@@ -237,17 +253,9 @@ TEST_F(UpdateFormTest, DamagedDownloadKeepsTheOldListAndTheProgramScans) {
     CheckFindsNewNumber(form4);
     ASSERT_TRUE(ui::Click(form4, ids::kUpdateCommand2));
 
-    const auto box = ui::WaitForMessageBox(pid, L"Kestrine");
-    ASSERT_TRUE(box) << "no message for the damaged list";
-    EXPECT_EQ(box.text, L"The downloaded reference list is damaged. The current list was kept.");
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-    EXPECT_TRUE(box.hasIcon);
-    ui::Screenshot(KESTRINE_BUILD_DIR, L"update-form-damaged-list");
-    ASSERT_TRUE(ui::Answer(box, IDOK));
-    EXPECT_TRUE(WaitForText(form4, ids::kUpdateLblStatus, L"Idle"));
-    EXPECT_EQ(ui::ControlText(form4, ids::kUpdateLblCurVersion), L"57");
-    EXPECT_EQ(testing::ReadFileBytes(listPath), oldList);
-    EXPECT_TRUE(program.Running());
+    ExpectRefused(form4, program, L"The downloaded reference list is damaged. The current list was kept.",
+                  L"update-form-damaged-list");
+    if (HasFatalFailure()) return;
 
     EXPECT_EQ(FirstReportHeader(form1), L"Reference List : 57");
 }
@@ -267,17 +275,10 @@ TEST_F(UpdateFormTest, ListSignedWithAnotherKeyIsRefusedAndTheMakersIsTaken) {
     CheckFindsNewNumber(form4);
     ASSERT_TRUE(ui::Click(form4, ids::kUpdateCommand2));
 
-    const auto box = ui::WaitForMessageBox(pid, L"Kestrine");
-    ASSERT_TRUE(box) << "no message for the list signed with another key";
-    EXPECT_EQ(box.text, L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.");
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-    EXPECT_TRUE(box.hasIcon);
-    ui::Screenshot(KESTRINE_BUILD_DIR, L"update-form-not-signed");
-    ASSERT_TRUE(ui::Answer(box, IDOK));
-    EXPECT_TRUE(WaitForText(form4, ids::kUpdateLblStatus, L"Idle"));
-    EXPECT_EQ(ui::ControlText(form4, ids::kUpdateLblCurVersion), L"57");
-    EXPECT_EQ(testing::ReadFileBytes(listPath), oldList);
-    EXPECT_TRUE(program.Running());
+    ExpectRefused(form4, program,
+                  L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.",
+                  L"update-form-not-signed");
+    if (HasFatalFailure()) return;
 
     // The form stays usable: with the maker's signature the same list is taken.
     server->ServeSignature(kCase, signer->SigFile(body));
