@@ -14,15 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "pass/pass_context.h"
+#include "core/pass_context.h"
+#include "reflist/reference_lookup.h"
 #include "platform/events.h"
 #include "platform/folders.h"
-#include "reflist/file_fingerprint.h"
-#include "reflist/file_sweep.h"
-#include "reflist/matched_file_removal.h"
-#include "reflist/process_control.h"
-#include "reflist/server_registration.h"
-#include "reflist/sweep_rules.h"
+#include "sweep/file_fingerprint.h"
+#include "sweep/file_sweep.h"
+#include "removal/matched_file_removal.h"
+#include "removal/process_control.h"
+#include "removal/server_registration.h"
+#include "sweep/sweep_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -205,16 +206,15 @@ SweepRun Sweep(const std::wstring& folder, const std::wstring& sysDir, const Lis
     ScanState state;
     state.WinDir = folder;
     state.SysDir = sysDir;
-    ReportFormModel model;
-    model.List2 = lists.sizes;
-    model.List1 = lists.digests;
-    RebuildReferenceLookup(model);
-    AboutFormModel about;
+    ReferenceList list;
+    list.Sizes = lists.sizes;
+    list.Digests = lists.digests;
+    PrepareLookup(list);
     NoReport report;
     NoStatus status;
     NoBackups backups;
     const double start = Now();
-    SweepFiles(PassContext{state, report, status, model, about, backups}, [] { platform::PumpPendingEvents(); });
+    SweepFiles(PassContext{state, report, status, list, backups}, [] { platform::PumpPendingEvents(); });
     return {Now() - start, report.lines};
 }
 
@@ -240,11 +240,11 @@ int SweepFigures(const Data& data) {
     // The preparation of the maximal list, paid once per list load.
     const Lists maximal = MaximalList(data, true);
     const double prepared = Best(5, [&] {
-        ReportFormModel model;
-        model.List2 = maximal.sizes;
-        model.List1 = maximal.digests;
+        ReferenceList list;
+        list.Sizes = maximal.sizes;
+        list.Digests = maximal.digests;
         const double start = Now();
-        RebuildReferenceLookup(model);
+        PrepareLookup(list);
         return Now() - start;
     });
     std::printf("lookup_build_ms=%.2f\n", prepared);

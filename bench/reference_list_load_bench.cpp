@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reflist/reference_list.h"
+#include "reflist/list_file.h"
 #include "reflist/reference_list_loader.h"
 #include "test_support.h"
 
@@ -61,11 +61,10 @@ int main() {
         const std::string bytes = MakeList(size.entries);
         const std::wstring path = folder / L"reflist.dll";
         kestrine::testing::WriteFileBytes(path, bytes);
-        std::vector<std::string> sizeList, digestList;
-        std::int32_t version = 0;
+        kestrine::ReferenceList list;
         size.ms = BestOf(7, [&] {
-            const auto parsed = kestrine::LoadReferenceListFrom(path, sizeList, digestList, version);
-            if (parsed.problem != kestrine::ListProblem::None || sizeList.size() != size_t(size.entries)) {
+            const auto parsed = kestrine::LoadReferenceListFrom(path, list);
+            if (parsed.problem != kestrine::ListProblem::None || list.Sizes.size() != size_t(size.entries)) {
                 std::printf("NOT MEASURED: the list did not load\n");
                 std::exit(1);
             }

@@ -11,8 +11,7 @@
 #include <string>
 
 #include "platform/events.h"
-#include "shell/about_form_model.h"
-#include "shell/control_ids.h"
+#include "ui/control_ids.h"
 #include "shell/report_form.h"
 #include "shell/scan_controller.h"
 
@@ -54,14 +53,12 @@ HWND ReportBox(const Form2& form) { return ::GetDlgItem(static_cast<HWND>(form.H
 // also brought up to date after every n lines, as a slowly writing pass has it.
 Figures Run(int lines, int block, int flushEvery) {
     ScanState state;
-    ReportFormModel model;
-    AboutFormModel aboutModel;
     SilentPrompts prompts;
     NoForms forms;
     NoVolumes volumes;
     NoLog log;
     Form2 form;
-    ScanController control(ScanControlParts{state, model, aboutModel, form, prompts, forms, volumes, log});
+    ScanController control(ScanControlParts{state, form, prompts, forms, volumes, log});
     form.AttachController(&control);
     control.Load();
     form.Show();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/control_ids.h"
+#include "ui/control_ids.h"
 #include "ui_driver.h"
 
 namespace ui = kestrine::ui_driver;

@@ -1,8 +1,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "shell/application.h"
-#include "shell/settings.h"
+#include "app/application.h"
+#include "core/settings.h"
 #include "streams/system_named_streams.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

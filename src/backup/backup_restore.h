@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/report_sink.h"
+#include "core/report_sink.h"
 
 namespace kestrine {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backup/backup_text.h"
-#include "backup/backups.h"
+#include "core/backups.h"
 
 namespace kestrine {
 

@@ -1,6 +1,6 @@
 #include "backup/key_export.h"
 
-#include "backup/backups.h"
+#include "core/backups.h"
 #include "services/key_reading.h"
 
 namespace kestrine {

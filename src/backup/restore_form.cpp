@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "shell/control_ids.h"
-#include "shell/window_kit.h"
+#include "ui/control_ids.h"
+#include "ui/window_kit.h"
 
 namespace kestrine {
 namespace {

@@ -2,9 +2,9 @@
 // The browser's start and search pages.
 #include <string>
 
-#include "backup/backups.h"
-#include "shell/report_sink.h"
-#include "shell/status_display.h"
+#include "core/backups.h"
+#include "core/report_sink.h"
+#include "core/status_display.h"
 
 namespace kestrine {
 

@@ -28,13 +28,9 @@ bool CleaningPass::AbortTest(AbortTestPoint point) {
 }
 
 void CleaningPass::RunCleaningPass() {
-    ScanState& state = control_.State();
-    ReportFormModel& model = control_.Model();
-
-    model.FakeFileFound = false;
     system_.BeginPass();
     control_.AppendReport(L"Kestrine Version 3.0\r\n");
-    control_.AppendReport(L"Reference List : " + std::to_wstring(state.ReferenceVersion) + L"\r\n\r\n");
+    control_.AppendReport(L"Reference List : " + std::to_wstring(list_.Number) + L"\r\n\r\n");
     WriteStreamSummary();
     if (AbortTest(AbortTestPoint::AfterStreamSummary)) return FinishPass();
 
@@ -67,7 +63,7 @@ void CleaningPass::RunCleaningPass() {
     system_.StartShell();
     control_.DisableAbortScanForGood();
     // The first pass of a run announces and runs the second one inside itself.
-    if (model.FirstPass) {
+    if (control_.FirstPass()) {
         control_.Prompts().Ask(Prompt{L"Kestrine will scan once more to see if all objects were removed.",
                                       L"Notification", PromptButtons::Ok, PromptIcon::Information});
         control_.ContinueScan();

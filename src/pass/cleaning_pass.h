@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/scan_controller.h"
+#include "core/reference_list.h"
+#include "pass/pass_control.h"
 
 namespace kestrine {
 
@@ -30,16 +31,17 @@ public:
     // Lets pending window events run (throttled), so that Abort Scan, Exit,
     // the menu and the about form work while the pass runs.
     virtual void LetEventsRun() = 0;
-    // A pass starts: what it removes is backed up on its own.
+    // A pass starts: what it removes is backed up on its own, and nothing
+    // found by an earlier pass counts for it.
     virtual void BeginPass() {}
 
     // The cleaners with lines of their own, in the order the pass calls them.
     virtual void RemoveRandomKeyEntries() = 0;  // legacy device keys under Enum\Root
     virtual void RemoveServiceKeys() = 0;       // the fake services and their keys
     virtual void SweepFiles() = 0;              // matched files in the Windows and System folders
-    // A fake shell file in SysDir; a found one sets FakeFileFound.
+    // A fake shell file in SysDir; a found one is remembered for the hosts step.
     virtual void RemoveFakeSystemFile(FakeSystemFile file) = 0;
-    virtual void CleanHostsAndDecoyPage() = 0;  // reads FakeFileFound
+    virtual void CleanHostsAndDecoyPage() = 0;  // deletes the hosts files only after a fake shell file
     virtual void CleanTempFolder() = 0;         // TempDir emptied, or refused, and its line
     virtual void RemoveHijackerKey(int number) = 0;  // 1 to 5, in the order the keys are handled
     virtual void ResetBrowserPages() = 0;       // the pass's last line, without a line break
@@ -53,7 +55,8 @@ inline constexpr int kAbortTestPointCount = 12;
 
 class CleaningPass final : public CleaningPassRunner {
 public:
-    CleaningPass(ScanController& control, PassSystem& system) : control_(control), system_(system) {}
+    CleaningPass(PassControl& control, PassSystem& system, const ReferenceList& list)
+        : control_(control), system_(system), list_(list) {}
 
     void RunCleaningPass() override;
 
@@ -66,8 +69,9 @@ private:
     void WriteStreamSummary();
     void FinishPass();
 
-    ScanController& control_;
+    PassControl& control_;
     PassSystem& system_;
+    const ReferenceList& list_;  // its number heads the report
     std::function<void(AbortTestPoint)> observer_;
 };
 

@@ -1,7 +1,7 @@
 #include "pass/fake_system_files.h"
 
 #include "platform/files.h"
-#include "reflist/restart_removal.h"
+#include "removal/restart_removal.h"
 
 namespace kestrine {
 

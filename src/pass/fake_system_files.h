@@ -2,8 +2,8 @@
 // The hijacker's fake shell files in the System folder.
 #include <string>
 
-#include "backup/backups.h"
-#include "shell/report_sink.h"
+#include "core/backups.h"
+#include "core/report_sink.h"
 
 namespace kestrine {
 

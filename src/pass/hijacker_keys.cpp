@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "reflist/registry_helpers.h"
+#include "removal/registry_helpers.h"
 #include "services/key_access_grant.h"
 #include "services/saved_key_access.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The hijacker's fixed registry keys under HKEY_LOCAL_MACHINE.
-#include "backup/backups.h"
+#include "core/backups.h"
 #include "platform/registry.h"
-#include "shell/report_sink.h"
+#include "core/report_sink.h"
 
 namespace kestrine {
 

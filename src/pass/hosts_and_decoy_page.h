@@ -3,8 +3,8 @@
 // decoy page in the Windows folder.
 #include <string>
 
-#include "backup/backups.h"
-#include "shell/report_sink.h"
+#include "core/backups.h"
+#include "core/report_sink.h"
 
 namespace kestrine {
 

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "backup/backup_session.h"
 #include "pass/browser_pages.h"
 #include "pass/fake_system_files.h"
 #include "pass/hijacker_keys.h"
@@ -12,13 +11,11 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
-#include "reflist/file_sweep.h"
-#include "reflist/process_control.h"
-#include "reflist/reference_list_loader.h"
-#include "reflist/startup_values.h"
+#include "sweep/file_sweep.h"
+#include "removal/process_control.h"
+#include "removal/startup_values.h"
 #include "services/fake_services.h"
 #include "services/random_device_keys.h"
-#include "shell/log_file_text.h"
 
 namespace kestrine {
 
@@ -51,7 +48,11 @@ void LivePassSystem::StartShell() {
 
 void LivePassSystem::LetEventsRun() { platform::PumpPendingEvents(); }
 
-void LivePassSystem::BeginPass() { context_.backups.BeginPass(); }
+void LivePassSystem::BeginPass() {
+    // A fake file found by one pass must not make the next delete the hosts files.
+    fakeFileFound_ = false;
+    context_.backups.BeginPass();
+}
 
 // The cleaners of the pass, each in its own file.
 
@@ -67,21 +68,17 @@ void LivePassSystem::SweepFiles() { kestrine::SweepFiles(context_, [this] { LetE
 
 void LivePassSystem::RemoveFakeSystemFile(FakeSystemFile file) {
     const FakeSystemFileTarget& target = file == FakeSystemFile::Explorer ? kFakeExplorer : kFakeSystem32Dll;
-    kestrine::RemoveFakeSystemFile(context_.state.SysDir, target, context_.model.FakeFileFound, context_.report,
+    kestrine::RemoveFakeSystemFile(context_.state.SysDir, target, fakeFileFound_, context_.report,
                                    context_.backups);
 }
 
 void LivePassSystem::CleanHostsAndDecoyPage() {
-    kestrine::CleanHostsAndDecoyPage(context_.state.WinDir, context_.model.FakeFileFound, context_.report,
+    kestrine::CleanHostsAndDecoyPage(context_.state.WinDir, fakeFileFound_, context_.report,
                                      context_.backups);
 }
 
 void LivePassSystem::CleanTempFolder() {
-    // What the program keeps beside itself, which a run from inside the temp
-    // folder would otherwise lose to its own clean.
-    const std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder()),
-                                                    ProgramBackupsFolder()};
-    kestrine::CleanTempFolder(context_.state, context_.report, programFiles);
+    kestrine::CleanTempFolder(context_.state, context_.report, programFiles_);
 }
 
 void LivePassSystem::RemoveHijackerKey(int number) {

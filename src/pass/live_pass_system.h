@@ -1,14 +1,22 @@
 #pragma once
 // The pass's operating-system actions on the machine being cleaned.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "pass/cleaning_pass.h"
-#include "pass/pass_context.h"
+#include "core/pass_context.h"
 #include "streams/named_streams.h"
 
 namespace kestrine {
 
 class LivePassSystem final : public PassSystem {
 public:
-    LivePassSystem(PassContext context, NamedStreamSystem& streams) : context_(context), streams_(streams) {}
+    // programFiles: what the program keeps beside itself (its list, log and
+    // backups), which a run from inside the temp folder would otherwise lose
+    // to its own clean.
+    LivePassSystem(PassContext context, NamedStreamSystem& streams, std::vector<std::wstring> programFiles)
+        : context_(context), streams_(streams), programFiles_(std::move(programFiles)) {}
     void KillProcess(const std::wstring& imageName) override;
     bool SaveStreamContent(const std::wstring& path) override;
     void DeleteFile(const std::wstring& path) override;
@@ -32,6 +40,8 @@ public:
 private:
     PassContext context_;
     NamedStreamSystem& streams_;
+    std::vector<std::wstring> programFiles_;
+    bool fakeFileFound_ = false;  // this pass found a fake shell file
 };
 
 // The command line that starts the shell: the quoted path of explorer.exe in

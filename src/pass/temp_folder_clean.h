@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/report_sink.h"
-#include "shell/scan_state.h"
+#include "core/report_sink.h"
+#include "core/scan_state.h"
 
 namespace kestrine {
 

@@ -5,6 +5,7 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/program.h"
+#include "reflist/reference_lookup.h"
 
 namespace kestrine {
 
@@ -14,8 +15,7 @@ std::wstring ReferenceListPath() {
     return folder + L"reflist.dll";
 }
 
-ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, std::vector<std::string>& sizeList,
-                                          std::vector<std::string>& digestList, std::int32_t& referenceVersion) {
+ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, ReferenceList& list) {
     ParsedReferenceList parsed;
     if (!platform::FileExists(path)) {
         parsed.problem = ListProblem::Missing;
@@ -28,17 +28,16 @@ ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, std::vector<
     }
     parsed = ParseReferenceList(file.bytes, [] { platform::PumpPendingEvents(); });
     if (parsed.problem != ListProblem::None) return parsed;
-    digestList = std::move(parsed.content.digests);
-    sizeList = std::move(parsed.content.sizes);
-    if (parsed.content.version) referenceVersion = *parsed.content.version;
+    list.Digests = std::move(parsed.content.digests);
+    list.Sizes = std::move(parsed.content.sizes);
+    if (parsed.content.version) list.Number = *parsed.content.version;
+    PrepareLookup(list);
     parsed.content = {};
     return parsed;
 }
 
-void LoadReferenceList(std::vector<std::string>& sizeList, std::vector<std::string>& digestList,
-                       std::int32_t& referenceVersion) {
-    const ParsedReferenceList parsed = LoadReferenceListFrom(ReferenceListPath(), sizeList, digestList,
-                                                             referenceVersion);
+void LoadReferenceList(ReferenceList& list) {
+    const ParsedReferenceList parsed = LoadReferenceListFrom(ReferenceListPath(), list);
     if (parsed.problem == ListProblem::None) return;
     platform::ShowMessage(nullptr, L"The database is either corrupted or missing. Please download a new one.",
                           L"Corrupt Database", platform::MessageButtons::Ok, platform::MessageIcon::Critical);

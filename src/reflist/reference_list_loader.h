@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "reflist/reference_list.h"
+#include "core/reference_list.h"
+#include "reflist/list_file.h"
 
 namespace kestrine {
 
@@ -12,15 +13,13 @@ namespace kestrine {
 std::wstring ReferenceListPath();
 
 // Reads and checks the list at the path, letting window events run between
-// lines. On success the lists hold exactly the file's entries and the
-// version is set when the file has a version line; on failure nothing is
-// changed and the problem is returned.
-ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, std::vector<std::string>& sizeList,
-                                          std::vector<std::string>& digestList, std::int32_t& referenceVersion);
+// lines. On success the list holds exactly the file's entries, its lookup is
+// prepared from them and its number is set when the file has a version line;
+// on failure nothing is changed and the problem is returned.
+ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, ReferenceList& list);
 
 // The program's load. A missing or damaged list shows "Corrupt Database"
 // and ends the program: it never runs half-loaded.
-void LoadReferenceList(std::vector<std::string>& sizeList, std::vector<std::string>& digestList,
-                       std::int32_t& referenceVersion);
+void LoadReferenceList(ReferenceList& list);
 
 }  // namespace kestrine

@@ -4,7 +4,7 @@
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "platform/services.h"
-#include "reflist/registry_helpers.h"
+#include "removal/registry_helpers.h"
 
 namespace kestrine {
 namespace {

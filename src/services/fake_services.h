@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "backup/backups.h"
-#include "shell/report_sink.h"
-#include "shell/scan_state.h"
+#include "core/backups.h"
+#include "core/report_sink.h"
+#include "core/scan_state.h"
 
 namespace kestrine {
 

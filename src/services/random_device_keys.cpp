@@ -1,6 +1,6 @@
 #include "services/random_device_keys.h"
 
-#include "reflist/registry_helpers.h"
+#include "removal/registry_helpers.h"
 #include "services/key_access_grant.h"
 #include "services/key_reading.h"
 

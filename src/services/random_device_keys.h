@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "backup/backups.h"
+#include "core/backups.h"
 #include "platform/registry.h"
 #include "services/saved_key_access.h"
-#include "shell/report_sink.h"
-#include "shell/scan_state.h"
+#include "core/report_sink.h"
+#include "core/scan_state.h"
 
 namespace kestrine {
 

@@ -4,9 +4,9 @@
 #include <commctrl.h>
 
 #include "shell/about_form_model.h"
-#include "shell/control_ids.h"
-#include "shell/settings.h"
-#include "shell/window_kit.h"
+#include "ui/control_ids.h"
+#include "core/settings.h"
+#include "ui/window_kit.h"
 
 namespace kestrine {
 

@@ -1,25 +1,8 @@
 #include "shell/about_form_model.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace kestrine {
-
-const std::vector<std::wstring>& ProtectedNames() {
-    static const std::vector<std::wstring> names = {
-        L"explorer.exe",  L"clspack.exe",  L"extrac32.exe", L"shell.dll",    L"shell32.dll",
-        L"notepad.exe",   L"regedit.exe",  L"setdebug.exe", L"taskman.exe",  L"twunk_16.exe",
-        L"twunk_32.exe",  L"actmovie.exe", L"append.exe",   L"alg.exe",      L"arp.exe",
-        L"autochk.exe",   L"autoconv.exe", L"autodisk.dll", L"autoexec.nt",  L"autofmt.exe",
-        L"autofln.exe",   L"autmgr32.exe", L"bootok.exe",   L"bootvrfy.exe", L"calc.exe",
-        L"ciadv.exe",     L"charmap.exe",  L"chdsk.exe",    L"chkntfs.exe",  L"cleanmgr.exe",
-        L"cmd.exe",       L"csrss.exe",    L"lsass.exe",    L"services.exe", L"winlogon.exe",
-        L"svchost.exe",   L"smss.exe",     L"taskmgr.exe",  L"spoolsv.exe",  L"jview.exe",
-        L"nvcpl.dll",     L"Perflib_Perfdata_2c0.dat",
-    };
-    return names;
-}
-
-AboutFormModel::AboutFormModel() : List2(ProtectedNames()) {}
 
 void AboutLinks::Opened() {
     label5_ = LinkLook{};

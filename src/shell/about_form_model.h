@@ -6,17 +6,6 @@
 
 namespace kestrine {
 
-// The two lists of the file sweep that the about form holds. They are data,
-// not controls, and outlive the about form's window.
-struct AboutFormModel {
-    AboutFormModel();
-    std::vector<std::wstring> List1;  // candidate list: full paths, emptied before every pass
-    std::vector<std::wstring> List2;  // the 42 protected names, fixed
-};
-
-// The 42 protected names, in their fixed order.
-const std::vector<std::wstring>& ProtectedNames();
-
 // The elements of the about window that react to the mouse.
 enum class AboutElement {
     Background,

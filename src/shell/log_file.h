@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/prompts.h"
+#include "core/prompts.h"
 #include "shell/report_log.h"
 
 namespace kestrine {

@@ -1,6 +1,6 @@
 #include "shell/log_file_text.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace kestrine {
 

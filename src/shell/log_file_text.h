@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/prompts.h"
+#include "core/prompts.h"
 
 namespace kestrine {
 

@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "shell/control_ids.h"
+#include "ui/control_ids.h"
 #include "shell/scan_controller.h"
-#include "shell/window_kit.h"
+#include "ui/window_kit.h"
 
 namespace kestrine {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "shell/scan_ordinal.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace kestrine {
 
@@ -28,7 +28,7 @@ void ScanController::Load() {
     // The two status lines.
     SetScannedLine(scan_texts::kIdleScanned);
     SetDoingLine(scan_texts::kIdleDoing);
-    parts_.model.FirstPass = false;
+    firstPass_ = false;
     parts_.state.ExplorerShutdownAllowed = false;
     // Text2 is read-only: the view makes it so when it creates it.
 }
@@ -54,7 +54,6 @@ void ScanController::CheckNamedStreams() { kestrine::CheckNamedStreams(parts_.st
 
 void ScanController::ContinueScan() {
     ScanState& state = parts_.state;
-    ReportFormModel& model = parts_.model;
     state.ScanStarted = true;
     parts_.forms.CloseStreamScanForm();
     // Abort Scan's enabled state does not change.
@@ -69,24 +68,22 @@ void ScanController::ContinueScan() {
         if (answer == PromptAnswer::Yes) state.ExplorerShutdownAllowed = true;
     }
     // A 32-bit count that cannot go on counting abandons the scan, as an overflow would.
-    if (model.ScanCount == std::numeric_limits<std::int32_t>::max()) return;
-    model.ScanCount += 1;
-    model.ScanOrdinal = ScanOrdinalWord(model.ScanCount);
+    if (scanCount_ == std::numeric_limits<std::int32_t>::max()) return;
+    scanCount_ += 1;
+    scanOrdinal_ = ScanOrdinalWord(scanCount_);
     // The rescan question from the second scan on.
-    if (model.ScanCount > 1) {
+    if (scanCount_ > 1) {
         const PromptAnswer answer =
-            parts_.prompts.Ask(Prompt{scan_texts::RescanQuestion(model.ScanOrdinal), scan_texts::kRescanTitle,
+            parts_.prompts.Ask(Prompt{scan_texts::RescanQuestion(scanOrdinal_), scan_texts::kRescanTitle,
                                       PromptButtons::YesNo, PromptIcon::Exclamation});
         if (answer != PromptAnswer::Yes) return;  // declined: the count stays raised, nothing else changes
         AppendReport(L"\r\n\r\n");
-        model.FirstPass = false;
+        firstPass_ = false;
     } else {
-        model.FirstPass = true;
+        firstPass_ = true;
     }
-    // The file sweep's candidate list starts empty for every pass.
-    parts_.aboutModel.List1.clear();
     SetOkVisible(false);
-    AppendReport(scan_texts::ScanSeparatorLine(model.ScanCount));
+    AppendReport(scan_texts::ScanSeparatorLine(scanCount_));
     if (pass_ != nullptr) pass_->RunCleaningPass();
 }
 

@@ -8,25 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "shell/about_form_model.h"
-#include "shell/prompts.h"
-#include "shell/report_form_model.h"
+#include "core/prompts.h"
+#include "core/report_sink.h"
+#include "core/scan_state.h"
+#include "core/status_display.h"
+#include "pass/pass_control.h"
 #include "shell/report_log.h"
-#include "shell/report_sink.h"
 #include "shell/report_view.h"
 #include "shell/scan_forms.h"
-#include "shell/scan_state.h"
-#include "shell/status_display.h"
 #include "streams/named_streams.h"
 
 namespace kestrine {
-
-// One cleaning pass, as ContinueScan starts it.
-class CleaningPassRunner {
-public:
-    virtual ~CleaningPassRunner() = default;
-    virtual void RunCleaningPass() = 0;
-};
 
 struct ReportButtonStates {
     bool okVisible = true;
@@ -42,8 +34,6 @@ struct ReportButtonStates {
 // What the scan control works with; all outlive it.
 struct ScanControlParts {
     ScanState& state;
-    ReportFormModel& model;
-    AboutFormModel& aboutModel;
     ReportView& view;
     Prompter& prompts;
     ScanForms& forms;
@@ -51,7 +41,7 @@ struct ScanControlParts {
     ReportLog& log;
 };
 
-class ScanController final : public ReportSink, public StatusDisplay {
+class ScanController final : public PassControl, public StatusDisplay {
 public:
     explicit ScanController(ScanControlParts parts);
     ScanController(const ScanController&) = delete;
@@ -73,23 +63,27 @@ public:
 
     // Operations of the report form that the pass calls too.
     void CheckNamedStreams();
-    void ContinueScan();
+    void ContinueScan() override;
     void AppendReport(std::wstring_view text) override;
     void SetScannedLine(const std::wstring& line) override;  // picScanned
     void SetDoingLine(const std::wstring& line) override;    // picDo
     void SetProgress(int percent) override;                  // ProgressBar1
 
     // The pass's end states: Abort Scan disabled for good, and the buttons at the end of every pass.
-    void DisableAbortScanForGood();
-    void EndOfPass();
+    void DisableAbortScanForGood() override;
+    void EndOfPass() override;
 
     const std::wstring& ReportText() const { return report_; }
     const ReportButtonStates& Buttons() const { return buttons_; }
     bool Left() const { return left_; }  // the report form has been closed
-    ScanState& State() { return parts_.state; }
-    ReportFormModel& Model() { return parts_.model; }
-    AboutFormModel& AboutModel() { return parts_.aboutModel; }
-    Prompter& Prompts() { return parts_.prompts; }
+    ScanState& State() override { return parts_.state; }
+    Prompter& Prompts() override { return parts_.prompts; }
+    bool FirstPass() const override { return firstPass_; }
+    // The scans of this run so far, counting declined rescans, and the word for the last.
+    std::int32_t ScanCount() const { return scanCount_; }
+    const std::wstring& ScanOrdinal() const { return scanOrdinal_; }
+    // For tests: a run that has already counted this many scans.
+    void SetScanCount(std::int32_t count) { scanCount_ = count; }
 
 private:
     void SetOkVisible(bool visible);
@@ -103,6 +97,9 @@ private:
     ReportButtonStates buttons_;
     std::wstring report_;
     bool left_ = false;
+    std::int32_t scanCount_ = 0;
+    std::wstring scanOrdinal_;
+    bool firstPass_ = false;
 };
 
 // The texts of the scan control, for the window code and the tests.

@@ -1,8 +1,8 @@
 #include "shell/start_form.h"
 
-#include "shell/control_ids.h"
-#include "shell/settings.h"
-#include "shell/window_kit.h"
+#include "ui/control_ids.h"
+#include "core/settings.h"
+#include "ui/window_kit.h"
 
 namespace kestrine {
 

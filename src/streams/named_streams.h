@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/scan_state.h"
+#include "core/scan_state.h"
 #include "streams/stream_records.h"
 
 namespace kestrine {

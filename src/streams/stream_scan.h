@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/scan_state.h"
+#include "core/scan_state.h"
 #include "streams/named_streams.h"
 
 namespace kestrine {

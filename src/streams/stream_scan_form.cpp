@@ -5,8 +5,8 @@
 
 #include "platform/clock.h"
 #include "platform/events.h"
-#include "shell/control_ids.h"
-#include "shell/window_kit.h"
+#include "ui/control_ids.h"
+#include "ui/window_kit.h"
 
 namespace kestrine {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace kestrine {
 

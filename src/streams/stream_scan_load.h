@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/prompts.h"
-#include "shell/scan_state.h"
+#include "core/prompts.h"
+#include "core/scan_state.h"
 #include "streams/stream_scan.h"
 
 namespace kestrine {
@@ -22,7 +22,7 @@ public:
 
 struct StreamScanLoadParts {
     ScanState& state;
-    const std::vector<std::string>& sizeList;  // the report form's List2
+    const std::vector<std::string>& sizeList;  // the reference list's size entries
     NamedStreamSystem& streams;
     FolderLister& folders;
     StreamScanFormView& view;

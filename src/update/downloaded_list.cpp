@@ -1,6 +1,6 @@
 #include "update/downloaded_list.h"
 
-#include "reflist/reference_list.h"
+#include "reflist/list_file.h"
 
 namespace kestrine {
 

@@ -7,7 +7,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "reflist/list_signature.h"
-#include "reflist/reference_list.h"
+#include "reflist/list_file.h"
 #include "update/downloaded_list.h"
 
 namespace kestrine {
@@ -49,7 +49,7 @@ bool Answered(const platform::InternetHandle& address) {
 
 Updater::Updater(UpdaterParts parts) : parts_(std::move(parts)) {}
 
-void Updater::FormOpened() { parts_.view.SetCurrentNumber(std::to_wstring(parts_.state.ReferenceVersion)); }
+void Updater::FormOpened() { parts_.view.SetCurrentNumber(std::to_wstring(parts_.list.Number)); }
 
 void Updater::CheckForUpdate() {
     UpdateView& view = parts_.view;
@@ -86,7 +86,7 @@ void Updater::CheckForUpdate() {
                                                                              : std::string_view(text).substr(slash + 1));
     platform::SleepMilliseconds(1000);
     view.SetAvailableNumber(std::to_wstring(available));
-    if (available == parts_.state.ReferenceVersion) {
+    if (available == parts_.list.Number) {
         parts_.prompts.Ask(kAlreadyCurrent);
         view.CloseForm();
     } else {
@@ -172,7 +172,7 @@ void Updater::DownloadUpdate() {
 
     view.SetStatus(L"Opening New Reflist...");
     parts_.reloadList();
-    const std::wstring number = std::to_wstring(parts_.state.ReferenceVersion);
+    const std::wstring number = std::to_wstring(parts_.list.Number);
     view.SetStatus(L"Update to version: " + number + L" complete");
     view.SetCurrentNumber(number);
     view.SetCheckEnabled(true);

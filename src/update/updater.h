@@ -8,14 +8,14 @@
 #include <string>
 
 #include "platform/internet.h"
-#include "shell/prompts.h"
-#include "shell/scan_state.h"
+#include "core/prompts.h"
+#include "core/reference_list.h"
 #include "update/update_view.h"
 
 namespace kestrine {
 
 struct UpdaterParts {
-    ScanState& state;
+    const ReferenceList& list;  // the loaded list: its number is the one to compare
     UpdateView& view;
     Prompter& prompts;
     std::string baseUrl;                // scheme and host; the paths are appended

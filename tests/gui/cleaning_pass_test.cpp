@@ -17,8 +17,8 @@
 #include "backup/backup_restore.h"
 #include "backup/backup_text.h"
 #include "platform/folders.h"
-#include "reflist/file_fingerprint.h"
-#include "shell/control_ids.h"
+#include "sweep/file_fingerprint.h"
+#include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
 

@@ -10,8 +10,8 @@
 
 #include "../fixtures/waiting_process/started_process.h"
 #include "platform/folders.h"
-#include "reflist/file_fingerprint.h"
-#include "shell/control_ids.h"
+#include "sweep/file_fingerprint.h"
+#include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
 

@@ -11,7 +11,7 @@
 
 #include "../machine/registry_test_keys.h"
 #include "backup/backup_session.h"
-#include "shell/control_ids.h"
+#include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
 

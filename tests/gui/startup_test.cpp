@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/control_ids.h"
+#include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "shell/control_ids.h"
+#include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
 

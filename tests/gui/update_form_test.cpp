@@ -14,7 +14,7 @@
 #include "list_signer.h"
 #include "loopback_update_server.h"
 #include "platform/folders.h"
-#include "shell/control_ids.h"
+#include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
 

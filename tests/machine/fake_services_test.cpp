@@ -156,10 +156,9 @@ TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
     ScanState state;
     RecordedReport report;
     NoStatus status;
-    ReportFormModel model;
-    AboutFormModel aboutModel;
+    ReferenceList list;
     SystemNamedStreams streams;
-    LivePassSystem system(PassContext{state, report, status, model, aboutModel, Unchecked()}, streams);
+    LivePassSystem system(PassContext{state, report, status, list, Unchecked()}, streams, {});
     system.RemoveServiceKeys();
     EXPECT_EQ(report.text, Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
                                  L"Deleted 1 Service Keys Successfully!\r\n");

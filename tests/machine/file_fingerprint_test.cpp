@@ -1,6 +1,6 @@
 // MD5 digests through the prefix's cryptographic provider: known digests of
 // data, and files of every length around the hashing chunk against md5sum.
-#include "reflist/file_fingerprint.h"
+#include "sweep/file_fingerprint.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

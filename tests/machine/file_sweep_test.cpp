@@ -1,7 +1,7 @@
 // The file sweep against real folders and files of the prefix: which entries
 // are collected, which candidates match the prepared lists, what the report
 // and the status displays show, and aborts.
-#include "reflist/file_sweep.h"
+#include "sweep/file_sweep.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "reflist/candidate_files.h"
-#include "reflist/file_fingerprint.h"
+#include "reflist/reference_lookup.h"
+#include "sweep/candidate_files.h"
+#include "sweep/file_fingerprint.h"
 #include "registry_test_keys.h"
 #include "test_support.h"
 #include "recorded_report.h"
@@ -48,8 +49,7 @@ struct SweepRig {
     RecordedReport report;
     testing::RecordingBackups backups;
     RecordedStatus status;
-    ReportFormModel model;
-    AboutFormModel about;
+    ReferenceList list;
     std::function<void()> letEventsRun = [] {};
 
     SweepRig() {
@@ -61,11 +61,18 @@ struct SweepRig {
     std::wstring Win(const std::wstring& name) const { return state.WinDir + L"\\" + name; }
     std::wstring Sys(const std::wstring& name) const { return state.SysDir + L"\\" + name; }
     void Lists(std::vector<std::string> sizes, std::vector<std::string> digests) {
-        model.List2 = std::move(sizes);
-        model.List1 = std::move(digests);
-        RebuildReferenceLookup(model);
+        list.Sizes = std::move(sizes);
+        list.Digests = std::move(digests);
+        PrepareLookup(list);
     }
-    void Sweep() { SweepFiles(PassContext{state, report, status, model, about, backups}, letEventsRun); }
+    void Sweep() { SweepFiles(PassContext{state, report, status, list, backups}, letEventsRun); }
+    // The candidates a sweep examines, in its order: the Windows folder's, then the System folder's.
+    std::vector<std::wstring> Candidates() const {
+        std::vector<std::wstring> candidates;
+        CollectCandidateFiles(state.WinDir, state, candidates, [] {});
+        CollectCandidateFiles(state.SysDir, state, candidates, [] {});
+        return candidates;
+    }
 };
 
 std::set<std::wstring> AsSet(const std::vector<std::wstring>& v) { return {v.begin(), v.end()}; }
@@ -90,18 +97,19 @@ TEST(CollectCandidateFiles, KeepsWatchedEndingsExactlyAndSkipsProtectedNames) {
     }
     testing::WriteFileBytes(rig.Sys(L"sub\\inner.exe"), "x");  // sub-folders are not entered
 
-    CollectCandidateFiles(rig.state.SysDir, rig.state, rig.about, [] {});
-    EXPECT_EQ(AsSet(rig.about.List1), expected);
-    EXPECT_EQ(rig.about.List1.size(), expected.size());
+    std::vector<std::wstring> candidates;
+    CollectCandidateFiles(rig.state.SysDir, rig.state, candidates, [] {});
+    EXPECT_EQ(AsSet(candidates), expected);
+    EXPECT_EQ(candidates.size(), expected.size());
 
     // A folder path that already ends in a backslash gives the same paths.
-    rig.about.List1.clear();
-    CollectCandidateFiles(rig.state.SysDir + L"\\", rig.state, rig.about, [] {});
-    EXPECT_EQ(AsSet(rig.about.List1), expected);
+    candidates.clear();
+    CollectCandidateFiles(rig.state.SysDir + L"\\", rig.state, candidates, [] {});
+    EXPECT_EQ(AsSet(candidates), expected);
     // A folder that cannot be listed adds nothing and says nothing.
-    rig.about.List1.clear();
-    CollectCandidateFiles(rig.state.SysDir + L"\\missing", rig.state, rig.about, [] {});
-    EXPECT_TRUE(rig.about.List1.empty());
+    candidates.clear();
+    CollectCandidateFiles(rig.state.SysDir + L"\\missing", rig.state, candidates, [] {});
+    EXPECT_TRUE(candidates.empty());
 }
 
 TEST(SweepFiles, ShowsTheProgressOfEveryCandidateWindowsFolderFirst) {
@@ -111,10 +119,11 @@ TEST(SweepFiles, ShowsTheProgressOfEveryCandidateWindowsFolderFirst) {
     rig.Lists({"1"}, {"00000000000000000000000000000000"});  // lengths match, digests do not
     rig.Sweep();
 
-    ASSERT_EQ(rig.about.List1.size(), 8u);
+    const std::vector<std::wstring> candidates = rig.Candidates();
+    ASSERT_EQ(candidates.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(rig.about.List1[i].find(i < 5 ? rig.Win(L"w") : rig.Sys(L"s")), 0u) << i;
-    EXPECT_EQ(rig.status.doing, rig.about.List1);
+        EXPECT_EQ(candidates[i].find(i < 5 ? rig.Win(L"w") : rig.Sys(L"s")), 0u) << i;
+    EXPECT_EQ(rig.status.doing, candidates);
     EXPECT_EQ(rig.status.progress, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88}));
     ASSERT_EQ(rig.status.scanned.size(), 8u);
     EXPECT_EQ(rig.status.scanned[0], L"0%   Done     0\\8 Items Scanned");
@@ -127,7 +136,6 @@ TEST(SweepFiles, EmptyFoldersShowAndWriteNothing) {
     SweepRig rig;
     rig.Lists({"1"}, {"0"});
     rig.Sweep();
-    EXPECT_TRUE(rig.about.List1.empty());
     EXPECT_TRUE(rig.status.doing.empty());
     EXPECT_TRUE(rig.status.scanned.empty());
     EXPECT_TRUE(rig.status.progress.empty());
@@ -254,7 +262,6 @@ TEST(SweepFiles, ComparesLengthsBeyondFourGiB) {
     EXPECT_EQ(rig.report.text, L"");
     ASSERT_TRUE(platform::FileExists(path));
 
-    rig.about.List1.clear();
     rig.Lists({std::to_string(length)}, {digest});
     rig.Sweep();
     EXPECT_EQ(rig.report.text, L"Removed! : " + path + L"\r\n");
@@ -266,6 +273,7 @@ TEST(SweepFiles, AbortDuringACandidateFinishesItThenStops) {
     const std::string content = "MZ matched";
     for (const wchar_t* name : {L"a.dll", L"b.dll", L"c.dll", L"d.dll"}) testing::WriteFileBytes(rig.Win(name), content);
     rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    const std::vector<std::wstring> candidates = rig.Candidates();
     std::wstring aborted;
     rig.status.onDoing = [&](const std::wstring& line) {
         if (rig.status.doing.size() == 2) {  // the click arrives while the second candidate is compared
@@ -275,14 +283,14 @@ TEST(SweepFiles, AbortDuringACandidateFinishesItThenStops) {
     };
     rig.Sweep();
 
-    ASSERT_EQ(rig.about.List1.size(), 4u);
-    EXPECT_EQ(rig.report.text, L"Removed! : " + rig.about.List1[0] + L"\r\nRemoved! : " + rig.about.List1[1] +
+    ASSERT_EQ(candidates.size(), 4u);
+    EXPECT_EQ(rig.report.text, L"Removed! : " + candidates[0] + L"\r\nRemoved! : " + candidates[1] +
                                    L"\r\nScan Aborted\r\n");
-    EXPECT_EQ(aborted, rig.about.List1[1]);
+    EXPECT_EQ(aborted, candidates[1]);
     EXPECT_EQ(rig.status.doing.back(), L"Abort called by User.");
     EXPECT_EQ(rig.status.scanned.size(), 2u);
-    EXPECT_TRUE(platform::FileExists(rig.about.List1[2]));
-    EXPECT_TRUE(platform::FileExists(rig.about.List1[3]));
+    EXPECT_TRUE(platform::FileExists(candidates[2]));
+    EXPECT_TRUE(platform::FileExists(candidates[3]));
 }
 
 TEST(SweepFiles, AbortDuringTheListingStopsItAndExaminesNothing) {
@@ -296,8 +304,7 @@ TEST(SweepFiles, AbortDuringTheListingStopsItAndExaminesNothing) {
     };
     rig.Sweep();
 
-    EXPECT_GE(rig.about.List1.size(), 1u);
-    EXPECT_LT(rig.about.List1.size(), 6u);
+    EXPECT_LT(entries, 6);  // the listing stopped before its last files
     EXPECT_EQ(rig.report.text, L"Scan Aborted\r\n");
     EXPECT_EQ(rig.status.doing, std::vector<std::wstring>{L"Abort called by User."});
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(platform::FileExists(rig.Win(L"f" + std::to_wstring(i) + L".exe")));

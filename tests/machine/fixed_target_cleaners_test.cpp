@@ -19,7 +19,7 @@
 #include "pass/hosts_and_decoy_page.h"
 #include "platform/files.h"
 #include "registry_test_keys.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "test_support.h"
 #include "recorded_report.h"
 

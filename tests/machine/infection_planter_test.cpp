@@ -14,7 +14,7 @@
 #include "planter_run.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "reflist/registry_helpers.h"
+#include "removal/registry_helpers.h"
 #include "services/key_access_grant.h"
 #include "test_support.h"
 

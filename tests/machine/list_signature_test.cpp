@@ -8,7 +8,7 @@
 #include "platform/signatures.h"
 #include "reflist/list_signature.h"
 #include "reflist/signature_text.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "test_support.h"
 
 namespace kestrine {

@@ -111,7 +111,7 @@ void SaveFailsThenSucceeds(const std::wstring& folder, const std::function<void(
     rig.prompts.shown.clear();
     block();
 
-    ScanController control(ScanControlParts{rig.state, rig.model, rig.aboutModel, rig.view, rig.prompts, rig.forms,
+    ScanController control(ScanControlParts{rig.state, rig.view, rig.prompts, rig.forms,
                                             rig.volumes, log});
     control.Load();
     control.AppendReport(L"a report that cannot be saved");

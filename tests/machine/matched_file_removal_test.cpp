@@ -1,7 +1,7 @@
 // Removing a matched file, against real files, processes, start-up values
 // and regsvr32.exe of the prefix. Processes are copies of the waiting program
 // that this test starts. The shell's end is proved in shell_shutdown_test.
-#include "reflist/matched_file_removal.h"
+#include "removal/matched_file_removal.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,7 +12,7 @@
 #include "../fixtures/waiting_process/started_process.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "reflist/process_control.h"
+#include "removal/process_control.h"
 #include "registry_test_keys.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
 // Finding and ending processes by image name, against real processes of the
 // test prefix: copies of the waiting program under names of this test's own.
-#include "reflist/process_control.h"
+#include "removal/process_control.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -199,10 +199,9 @@ TEST(RemoveRandomKeyEntries, IsThePassStepOfTheLiveSystem) {
     ScanState state;
     RecordedReport report;
     NoStatus status;
-    ReportFormModel model;
-    AboutFormModel aboutModel;
+    ReferenceList list;
     SystemNamedStreams streams;
-    LivePassSystem system(PassContext{state, report, status, model, aboutModel, Unchecked()}, streams);
+    LivePassSystem system(PassContext{state, report, status, list, Unchecked()}, streams, {});
     system.RemoveRandomKeyEntries();
     EXPECT_EQ(report.text, L"Removed 3 Random Key Entries\r\n");
     EXPECT_EQ(state.RandomKeysRemoved, 3);

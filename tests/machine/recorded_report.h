@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/report_sink.h"
-#include "shell/status_display.h"
+#include "core/report_sink.h"
+#include "core/status_display.h"
 
 namespace kestrine::testing {
 

@@ -5,8 +5,8 @@
 
 #include "platform/folders.h"
 #include "reflist/reference_list_loader.h"
-#include "shell/scan_state.h"
-#include "shell/system_folders.h"
+#include "core/scan_state.h"
+#include "core/system_folders.h"
 #include "test_support.h"
 
 namespace kestrine {
@@ -15,27 +15,35 @@ namespace {
 TEST(ReferenceListLoader, FillsListsAndKeepsOldNumberWithoutVersionLine) {
     testing::ScratchFolder folder(L"loader");
     const std::wstring path = folder / L"reflist.dll";
-    std::vector<std::string> sizes{"stale"}, digests{"stale"};
-    std::int32_t version = 0;
+    ReferenceList list;
+    list.Sizes = {"stale"};
+    list.Digests = {"stale"};
 
     testing::WriteFileBytes(path, testing::ScrambledList({"/57", "*1024", "~AB", "*2048"}));
-    ASSERT_EQ(LoadReferenceListFrom(path, sizes, digests, version).problem, ListProblem::None);
-    EXPECT_EQ(sizes, (std::vector<std::string>{"1024", "2048"}));
-    EXPECT_EQ(digests, std::vector<std::string>{"AB"});
-    EXPECT_EQ(version, 57);
+    ASSERT_EQ(LoadReferenceListFrom(path, list).problem, ListProblem::None);
+    EXPECT_EQ(list.Sizes, (std::vector<std::string>{"1024", "2048"}));
+    EXPECT_EQ(list.Digests, std::vector<std::string>{"AB"});
+    EXPECT_EQ(list.Number, 57);
+    // The sweep matches against the lookup, so every load prepares it anew.
+    EXPECT_EQ(list.Lookup.SizeEntriesFor(1024), 1u);
+    EXPECT_EQ(list.Lookup.DigestEntriesFor("ab"), 1u);
 
     // A newer list without a version line replaces the entries but keeps the number.
     testing::WriteFileBytes(path, testing::ScrambledList({"*7"}));
-    ASSERT_EQ(LoadReferenceListFrom(path, sizes, digests, version).problem, ListProblem::None);
-    EXPECT_EQ(sizes, std::vector<std::string>{"7"});
-    EXPECT_TRUE(digests.empty());
-    EXPECT_EQ(version, 57);
+    ASSERT_EQ(LoadReferenceListFrom(path, list).problem, ListProblem::None);
+    EXPECT_EQ(list.Sizes, std::vector<std::string>{"7"});
+    EXPECT_TRUE(list.Digests.empty());
+    EXPECT_EQ(list.Number, 57);
+    EXPECT_EQ(list.Lookup.SizeEntriesFor(1024), 0u);
+    EXPECT_FALSE(list.Lookup.HasDigests());
 }
 
 TEST(ReferenceListLoader, FailureChangesNothing) {
     testing::ScratchFolder folder(L"loader");
-    std::vector<std::string> sizes{"1"}, digests{"d"};
-    std::int32_t version = 9;
+    ReferenceList list;
+    list.Sizes = {"1"};
+    list.Digests = {"d"};
+    list.Number = 9;
     struct Case { const char* name; std::wstring path; std::string bytes; ListProblem problem; };
     const Case cases[] = {
         {"missing", folder / L"absent.dll", "", ListProblem::Missing},
@@ -46,10 +54,10 @@ TEST(ReferenceListLoader, FailureChangesNothing) {
     ::CreateDirectoryW((folder / L"folder.dll").c_str(), nullptr);
     testing::WriteFileBytes(folder / L"bad.dll", cases[2].bytes);
     for (const auto& c : cases) {
-        EXPECT_EQ(LoadReferenceListFrom(c.path, sizes, digests, version).problem, c.problem) << c.name;
-        EXPECT_EQ(sizes, std::vector<std::string>{"1"}) << c.name;
-        EXPECT_EQ(digests, std::vector<std::string>{"d"}) << c.name;
-        EXPECT_EQ(version, 9) << c.name;
+        EXPECT_EQ(LoadReferenceListFrom(c.path, list).problem, c.problem) << c.name;
+        EXPECT_EQ(list.Sizes, std::vector<std::string>{"1"}) << c.name;
+        EXPECT_EQ(list.Digests, std::vector<std::string>{"d"}) << c.name;
+        EXPECT_EQ(list.Number, 9) << c.name;
     }
 }
 

@@ -1,5 +1,5 @@
 // The shared registry tests and writes, against the prefix's real registry.
-#include "reflist/registry_helpers.h"
+#include "removal/registry_helpers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Marking a locked file for deletion at the next restart, read back from the
 // value the system keeps for it.
-#include "reflist/restart_removal.h"
+#include "removal/restart_removal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // from one that refuses the caller.
 #include <gtest/gtest.h>
 
-#include "reflist/registry_helpers.h"
+#include "removal/registry_helpers.h"
 #include "registry_test_keys.h"
 #include "services/key_access_grant.h"
 #include "services/saved_key_access.h"

@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/volumes.h"
-#include "shell/procedure_error.h"
+#include "core/procedure_error.h"
 #include "streams/named_streams.h"
 #include "streams/system_named_streams.h"
 

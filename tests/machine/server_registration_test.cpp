@@ -1,6 +1,6 @@
 // Unregistering a server through the system's regsvr32.exe, proved by a test
 // library whose DllUnregisterServer leaves a marker beside itself.
-#include "reflist/server_registration.h"
+#include "removal/server_registration.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include "../fixtures/unregister_marker/marker_lines.h"
 #include "../fixtures/waiting_process/started_process.h"
 #include "platform/folders.h"
-#include "reflist/process_control.h"
+#include "removal/process_control.h"
 #include "test_support.h"
 
 namespace kestrine {

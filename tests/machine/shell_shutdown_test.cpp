@@ -6,7 +6,7 @@
 // first, so when the desktop process is older than this test's own
 // explorer.exe it is the one ended; nothing else runs then, and Wine starts
 // a new one on demand.
-#include "reflist/matched_file_removal.h"
+#include "removal/matched_file_removal.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -18,7 +18,7 @@
 #include "../fixtures/waiting_process/started_process.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "reflist/process_control.h"
+#include "removal/process_control.h"
 #include "test_support.h"
 
 namespace kestrine {

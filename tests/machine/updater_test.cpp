@@ -13,7 +13,7 @@
 #include "list_signer.h"
 #include "loopback_update_server.h"
 #include "reflist/reference_list_loader.h"
-#include "shell/scan_state.h"
+#include "core/reference_list.h"
 #include "test_support.h"
 #include "update/downloaded_list.h"
 #include "update/updater.h"
@@ -73,8 +73,7 @@ protected:
 
     testing::ScratchFolder folder{L"updater"};
     std::wstring listPath = folder / L"reflist.dll";
-    ScanState state;
-    std::vector<std::string> sizes, digests;
+    ReferenceList list;
     RecordingView view;
     ScriptedPrompts prompts;
     int reloads = 0;
@@ -82,15 +81,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server->started()) << "no update server; its log:\n" << server->Log();
         testing::WriteFileBytes(listPath, kOldList);
-        ASSERT_EQ(LoadReferenceListFrom(listPath, sizes, digests, state.ReferenceVersion).problem, ListProblem::None);
-        ASSERT_EQ(state.ReferenceVersion, 57);
+        ASSERT_EQ(LoadReferenceListFrom(listPath, list).problem, ListProblem::None);
+        ASSERT_EQ(list.Number, 57);
     }
 
     Updater MakeUpdater(const std::string& baseUrl) {
-        return Updater(UpdaterParts{state, view, prompts, baseUrl, maker->PublicKeyText(), listPath, [this] {
+        return Updater(UpdaterParts{list, view, prompts, baseUrl, maker->PublicKeyText(), listPath, [this] {
                                         ++reloads;
-                                        EXPECT_EQ(LoadReferenceListFrom(listPath, sizes, digests,
-                                                                        state.ReferenceVersion).problem,
+                                        EXPECT_EQ(LoadReferenceListFrom(listPath, list).problem,
                                                   ListProblem::None);
                                     }});
     }
@@ -192,15 +190,15 @@ TEST_F(UpdaterTest, GoodDownloadIsStoredWithOneLineBreakLoadedAndShown) {
     for (const auto& c : cases) {
         Reset();
         testing::WriteFileBytes(listPath, kOldList);
-        ASSERT_EQ(LoadReferenceListFrom(listPath, sizes, digests, state.ReferenceVersion).problem, ListProblem::None);
+        ASSERT_EQ(LoadReferenceListFrom(listPath, list).problem, ListProblem::None);
         ServeSigned(c.caseName, c.served, c.fault);
         Updater updater = MakeUpdater(server->BaseUrl(c.caseName));
         updater.DownloadUpdate();
         EXPECT_EQ(prompts.asked.size(), 0u) << c.caseName;
         EXPECT_EQ(testing::ReadFileBytes(listPath), body + "\r\n") << c.caseName;
         EXPECT_EQ(reloads, 1) << c.caseName;
-        EXPECT_EQ(state.ReferenceVersion, 58) << c.caseName;
-        EXPECT_EQ(sizes, (std::vector<std::string>{"2048", "4096"})) << c.caseName;
+        EXPECT_EQ(list.Number, 58) << c.caseName;
+        EXPECT_EQ(list.Sizes, (std::vector<std::string>{"2048", "4096"})) << c.caseName;
         EXPECT_EQ(view.statuses, (std::vector<std::wstring>{L"Connecting...", L"Downloading file...",
                                                             L"Opening New Reflist...",
                                                             L"Update to version: 58 complete"}))
@@ -245,7 +243,7 @@ TEST_F(UpdaterTest, BadDownloadKeepsTheOldListByteForByte) {
         updater.DownloadUpdate();
         EXPECT_EQ(testing::ReadFileBytes(listPath), kOldList) << c.caseName;
         EXPECT_EQ(reloads, 0) << c.caseName;
-        EXPECT_EQ(state.ReferenceVersion, 57) << c.caseName;
+        EXPECT_EQ(list.Number, 57) << c.caseName;
         EXPECT_EQ(prompts.asked.size(), c.message.empty() ? 0u : 1u) << c.caseName;
         if (!c.message.empty() && prompts.asked.size() == 1) {
             EXPECT_EQ(prompts.asked[0].text, c.message) << c.caseName;
@@ -256,10 +254,9 @@ TEST_F(UpdaterTest, BadDownloadKeepsTheOldListByteForByte) {
         EXPECT_EQ(view.Status(), c.status) << c.caseName;
         EXPECT_EQ(::GetFileAttributesW((listPath + L".download").c_str()), INVALID_FILE_ATTRIBUTES) << c.caseName;
         // The old list still loads.
-        std::vector<std::string> s, d;
-        std::int32_t v = 0;
-        EXPECT_EQ(LoadReferenceListFrom(listPath, s, d, v).problem, ListProblem::None) << c.caseName;
-        EXPECT_EQ(v, 57) << c.caseName;
+        ReferenceList old;
+        EXPECT_EQ(LoadReferenceListFrom(listPath, old).problem, ListProblem::None) << c.caseName;
+        EXPECT_EQ(old.Number, 57) << c.caseName;
     }
 }
 
@@ -296,7 +293,7 @@ TEST_F(UpdaterTest, ListWithoutTheMakersSignatureKeepsTheOldListByteForByte) {
         MakeUpdater(server->BaseUrl(c.caseName)).DownloadUpdate();
         EXPECT_EQ(testing::ReadFileBytes(listPath), kOldList) << c.caseName;
         EXPECT_EQ(reloads, 0) << c.caseName;
-        EXPECT_EQ(state.ReferenceVersion, 57) << c.caseName;
+        EXPECT_EQ(list.Number, 57) << c.caseName;
         ASSERT_EQ(prompts.asked.size(), 1u) << c.caseName;
         EXPECT_EQ(prompts.asked[0].text,
                   L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.")
@@ -366,7 +363,7 @@ TEST_F(UpdaterTest, ClicksAreHandledWhileSlowChunksArrive) {
     EXPECT_EQ(ClickTarget::statusAtClick, L"Downloading file...");
     EXPECT_EQ(ClickTarget::listAtClick, kOldList) << "the click ran only after the list was replaced";
     EXPECT_EQ(testing::ReadFileBytes(listPath), body);
-    EXPECT_EQ(state.ReferenceVersion, 58);
+    EXPECT_EQ(list.Number, 58);
     ::DestroyWindow(target);
 }
 

@@ -3,22 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace kestrine {
 namespace {
-
-TEST(AboutFormModel, HoldsTheFortyTwoProtectedNamesInOrder) {
-    AboutFormModel model;
-    ASSERT_EQ(model.List2.size(), 42u);
-    EXPECT_EQ(model.List2.front(), L"explorer.exe");
-    EXPECT_EQ(model.List2[13], L"alg.exe");
-    EXPECT_EQ(model.List2[18], L"autoexec.nt");
-    EXPECT_EQ(model.List2[40], L"nvcpl.dll");
-    EXPECT_EQ(model.List2.back(), L"Perflib_Perfdata_2c0.dat");
-    EXPECT_TRUE(model.List1.empty());
-    EXPECT_EQ(model.List2, ProtectedNames());
-}
 
 TEST(AboutLinks, OpenDarkBlueAndBold) {
     AboutLinks links;

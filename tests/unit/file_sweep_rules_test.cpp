@@ -8,8 +8,7 @@
 
 #include "reflist/digest_text.h"
 #include "reflist/reference_lookup.h"
-#include "reflist/sweep_rules.h"
-#include "shell/about_form_model.h"
+#include "sweep/sweep_rules.h"
 
 namespace kestrine {
 namespace {
@@ -18,7 +17,7 @@ TEST(ReferenceLookup, CountsSizeAndDigestEntries) {
     const std::vector<std::string> sizes{"1024", " 1024", "2048", "1024.0", "", "4294967306", "abc", "-0"};
     const std::vector<std::string> digests{"0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef0123456789abcdef",
                                            "", "FEDCBA9876543210FEDCBA9876543210"};
-    const ReferenceLookup lookup(sizes, digests);
+    const ReferenceLookup lookup = PrepareLookup(sizes, digests);
     EXPECT_EQ(lookup.SizeEntriesFor(1024), 2u);
     EXPECT_EQ(lookup.SizeEntriesFor(2048), 1u);
     EXPECT_EQ(lookup.SizeEntriesFor(4294967306ull), 1u);
@@ -29,8 +28,18 @@ TEST(ReferenceLookup, CountsSizeAndDigestEntries) {
     EXPECT_EQ(lookup.DigestEntriesFor(""), 0u);  // no digest never matches, not even an empty entry
     EXPECT_EQ(lookup.DigestEntriesFor("0123456789ABCDEF"), 0u);
     EXPECT_TRUE(lookup.HasDigests());
-    EXPECT_FALSE(ReferenceLookup({"1024"}, {}).HasDigests());
+    EXPECT_FALSE(PrepareLookup({"1024"}, {}).HasDigests());
     EXPECT_EQ(ReferenceLookup().SizeEntriesFor(1024), 0u);
+}
+
+TEST(SweepRules, HoldsTheFortyTwoProtectedNamesInOrder) {
+    const std::vector<std::wstring>& names = ProtectedNames();
+    ASSERT_EQ(names.size(), 42u);
+    EXPECT_EQ(names.front(), L"explorer.exe");
+    EXPECT_EQ(names[13], L"alg.exe");
+    EXPECT_EQ(names[18], L"autoexec.nt");
+    EXPECT_EQ(names[40], L"nvcpl.dll");
+    EXPECT_EQ(names.back(), L"Perflib_Perfdata_2c0.dat");
 }
 
 TEST(SweepRules, CollectsWatchedEndingsExactlyAndNoProtectedName) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/procedure_error.h"
+#include "core/procedure_error.h"
 
 namespace kestrine {
 namespace {

@@ -1,4 +1,4 @@
-#include "reflist/reference_list.h"
+#include "reflist/list_file.h"
 
 #include <gtest/gtest.h>
 

@@ -138,6 +138,8 @@ public:
         if (onEvents) onEvents();
     }
     std::vector<std::wstring> cleaners;  // the cleaners the pass called, in order
+    std::vector<std::size_t> passBegins;  // how many cleaners had been called at each BeginPass
+    void BeginPass() override { passBegins.push_back(cleaners.size()); }
     void RemoveRandomKeyEntries() override { cleaners.push_back(L"device keys"); }
     void RemoveServiceKeys() override { cleaners.push_back(L"service keys"); }
     void SweepFiles() override { cleaners.push_back(L"sweep"); }
@@ -158,22 +160,21 @@ public:
 // A report form's scan control with its real pass frame and the fakes above.
 struct ScanRig {
     ScanState state;
-    ReportFormModel model;
-    AboutFormModel aboutModel;
+    ReferenceList list;
     FakeReportView view;
     ScriptedPrompter prompts;
     FakeForms forms;
     FakeVolumes volumes;
     FakeLog log;
     FakePassSystem system;
-    ScanController control{ScanControlParts{state, model, aboutModel, view, prompts, forms, volumes, log}};
-    CleaningPass pass{control, system};
+    ScanController control{ScanControlParts{state, view, prompts, forms, volumes, log}};
+    CleaningPass pass{control, system, list};
 
     ScanRig() {
         state.WinDir = L"C:\\windows";
         state.SysDir = L"C:\\windows\\system32";
         state.TempDir = L"C:\\users\\me\\Temp\\";
-        state.ReferenceVersion = 57;
+        list.Number = 57;
         control.SetCleaningPass(&pass);
         control.Load();
     }

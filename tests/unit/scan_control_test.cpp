@@ -52,12 +52,10 @@ TEST(ScanControl, CreationSetsInitialStates) {
     EXPECT_EQ(rig.view.Shown(), States(true, false, true, false));
     EXPECT_EQ(rig.view.scanned, L"Idle and Waiting");
     EXPECT_EQ(rig.view.doing, L"Currently Scanning Nothing");
-    EXPECT_FALSE(rig.model.FirstPass);
+    EXPECT_FALSE(rig.control.FirstPass());
     EXPECT_FALSE(rig.state.ExplorerShutdownAllowed);
-    EXPECT_EQ(rig.model.ScanCount, 0);
+    EXPECT_EQ(rig.control.ScanCount(), 0);
     EXPECT_TRUE(rig.control.ReportText().empty());
-    // The about form's model holds the 42 protected names as data.
-    EXPECT_EQ(rig.aboutModel.List2.size(), 42u);
 }
 
 TEST(ScanControl, TypicalRunScansTwiceAndGivesTheButtonsBack) {
@@ -67,7 +65,7 @@ TEST(ScanControl, TypicalRunScansTwiceAndGivesTheButtonsBack) {
     rig.system.onStartShell = [&] { atShellStart.push_back(rig.view.Shown()); };
     std::vector<bool> firstPassAtStart;
     rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
-        if (p == AbortTestPoint::AfterStreamSummary) firstPassAtStart.push_back(rig.model.FirstPass);
+        if (p == AbortTestPoint::AfterStreamSummary) firstPassAtStart.push_back(rig.control.FirstPass());
     });
 
     rig.control.OkClicked();
@@ -94,8 +92,8 @@ TEST(ScanControl, TypicalRunScansTwiceAndGivesTheButtonsBack) {
     EXPECT_EQ(rescan.icon, PromptIcon::Exclamation);
 
     EXPECT_TRUE(rig.state.ExplorerShutdownAllowed);
-    EXPECT_EQ(rig.model.ScanCount, 2);
-    EXPECT_EQ(rig.model.ScanOrdinal, L"second");
+    EXPECT_EQ(rig.control.ScanCount(), 2);
+    EXPECT_EQ(rig.control.ScanOrdinal(), L"second");
     EXPECT_EQ(firstPassAtStart, (std::vector<bool>{true, false}));
     // Both passes started the shell; during scan 1 Abort Scan was usable, during scan 2 shown disabled.
     EXPECT_EQ(rig.system.ShellStarts(), 2);
@@ -134,7 +132,7 @@ TEST(ScanControl, DeclinedRescanCountsAndTheNextAsksTheFollowingOrdinal) {
     ScanRig rig;
     rig.prompts.answers = {Y::Yes, Y::No};  // shell allowed, "second" declined after the notification
     rig.control.OkClicked();
-    EXPECT_EQ(rig.model.ScanCount, 2);
+    EXPECT_EQ(rig.control.ScanCount(), 2);
     EXPECT_EQ(rig.system.ShellStarts(), 1);
     // The first pass still ends with its end-of-pass states.
     EXPECT_EQ(rig.control.Buttons(), States(true, false, false, true));
@@ -148,7 +146,7 @@ TEST(ScanControl, DeclinedRescanCountsAndTheNextAsksTheFollowingOrdinal) {
     // Declined at OK: Save Log... disabled, OK and Abort Scan both visible, nothing written.
     EXPECT_EQ(rig.control.Buttons(), States(true, true, false, false));
     EXPECT_EQ(rig.view.Shown(), States(true, true, false, false));
-    EXPECT_EQ(rig.model.ScanCount, 3);
+    EXPECT_EQ(rig.control.ScanCount(), 3);
     EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
     rig.control.SaveLogClicked();  // disabled: nothing is saved
     EXPECT_TRUE(rig.log.saved.empty());
@@ -194,18 +192,17 @@ TEST(ScanControl, RescanQuestionUsesTheTableWordsToTheEmptyOne) {
     for (const auto& [count, question] : cases) {
         ScanRig rig;
         rig.state.ExplorerShutdownAllowed = true;
-        rig.model.ScanCount = count - 1;
+        rig.control.SetScanCount(count - 1);
         rig.prompts.answers = {Y::No};
         rig.control.OkClicked();
         ASSERT_EQ(rig.prompts.shown.size(), 1u) << count;
         EXPECT_EQ(rig.prompts.shown[0].text, question);
-        EXPECT_EQ(rig.model.ScanCount, count);
+        EXPECT_EQ(rig.control.ScanCount(), count);
     }
 }
 
 TEST(ScanControl, ContinueScanKeepsItsOrder) {
     ScanRig rig;
-    rig.aboutModel.List1 = {L"C:\\windows\\old.exe"};
     rig.state.AbortRequested = true;  // left over from an earlier abort
     bool checkedAtShellQuestion = false;
     rig.prompts.onAsk = [&](const Prompt& p) {
@@ -215,13 +212,11 @@ TEST(ScanControl, ContinueScanKeepsItsOrder) {
         EXPECT_FALSE(rig.state.AbortRequested);
         EXPECT_EQ(rig.forms.calls, std::vector<std::wstring>{L"close streams"});
         EXPECT_EQ(rig.view.Shown(), States(true, true, true, false));  // Abort Scan shown; OK still shown
-        EXPECT_EQ(rig.aboutModel.List1.size(), 1u);                   // emptied only once the rescan is agreed
     };
     bool checkedAtPass = false;
     rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
         if (p != AbortTestPoint::AfterStreamSummary) return;
         checkedAtPass = true;
-        EXPECT_TRUE(rig.aboutModel.List1.empty());
         EXPECT_FALSE(rig.view.visible[ReportButton::Ok]);
     });
     rig.prompts.answers = {Y::Yes, Y::No};
@@ -251,24 +246,17 @@ TEST(ScanControl, EachAbortTestEndsThePassAtOnce) {
         EXPECT_EQ(rig.system.ShellStarts(), 0) << point;
         EXPECT_EQ(rig.prompts.Titles(), std::vector<std::wstring>{kShellTitle}) << point;
         EXPECT_EQ(rig.control.Buttons(), States(true, false, true, true)) << point;
-        EXPECT_EQ(rig.model.ScanCount, 1) << point;
+        EXPECT_EQ(rig.control.ScanCount(), 1) << point;
     }
 }
 
-TEST(ScanControl, EveryPassStartsWithNoFakeFileFound) {
-    // A fake file found by one pass must not make the next delete the hosts files.
+TEST(ScanControl, EveryPassBeginsBeforeItsFirstCleaner) {
+    // BeginPass forgets what the last pass found (a fake file must not make the
+    // next delete the hosts files) and starts its backups.
     ScanRig rig;
-    rig.model.FakeFileFound = true;
-    std::vector<bool> atHostsStep;
-    rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
-        if (p == AbortTestPoint::AfterFakeSystem32) {
-            atHostsStep.push_back(rig.model.FakeFileFound);
-            rig.model.FakeFileFound = true;  // as a found fake file leaves it
-        }
-    });
     rig.prompts.answers = {Y::Yes, Y::Yes};
     rig.control.OkClicked();
-    EXPECT_EQ(atHostsStep, (std::vector<bool>{false, false}));
+    EXPECT_EQ(rig.system.passBegins, (std::vector<std::size_t>{0, 13}));  // cleaners called before each
 }
 
 TEST(ScanControl, AbortScanDuringAPassStopsIt) {
@@ -382,7 +370,7 @@ TEST(ScanControl, NamedStreamsWithStreamScanFormLeaveTheScanToIt) {
     rig.control.OkClicked();
     EXPECT_EQ(rig.forms.calls, std::vector<std::wstring>{L"show streams"});
     EXPECT_TRUE(rig.prompts.shown.empty());
-    EXPECT_EQ(rig.model.ScanCount, 0);
+    EXPECT_EQ(rig.control.ScanCount(), 0);
 }
 
 TEST(ScanControl, OkResetsTheStreamFlagBeforeTesting) {
@@ -523,7 +511,7 @@ TEST(ScanControl, OkIsIgnoredWhileHidden) {
     });
     rig.control.OkClicked();
     EXPECT_EQ(inner, 1);
-    EXPECT_EQ(rig.model.ScanCount, 1);
+    EXPECT_EQ(rig.control.ScanCount(), 1);
 }
 
 TEST(ScanControl, AppendReportKeepsTextExactlyAsGiven) {

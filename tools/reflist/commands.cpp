@@ -8,7 +8,7 @@
 #include "list_warnings.h"
 #include "md5.h"
 #include "reflist/line_scrambler.h"
-#include "reflist/reference_list.h"
+#include "reflist/list_file.h"
 #include "signing_commands.h"
 #include "tool_files.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "reflist/line_scrambler.h"
-#include "reflist/reference_list.h"
+#include "reflist/list_file.h"
 #include "reflist/size_entry.h"
 
 namespace reflist {

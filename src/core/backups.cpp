@@ -1,0 +1,17 @@
+#include "core/backups.h"
+
+namespace kestrine {
+
+std::wstring KeyPlace(platform::RegistryRoot root, const std::wstring& path) {
+    return (root == platform::RegistryRoot::LocalMachine ? L"HKEY_LOCAL_MACHINE\\" : L"HKEY_CURRENT_USER\\") + path;
+}
+
+std::wstring ValuePlace(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) {
+    return KeyPlace(root, keyPath) + L"\\" + name;
+}
+
+void ReportBackupOutcome(bool saved, const std::wstring& place, ReportSink& report) {
+    if (!saved) report.AppendReport(L"Backup failed : " + place + L"\r\n");
+}
+
+}  // namespace kestrine

@@ -1,0 +1,32 @@
+#pragma once
+// What a cleaner calls before it deletes or changes anything: one call per
+// item, saving it into the pass's backup folder. False when the backup could
+// not be made; the cleaner then says so after the item's own line.
+#include <string>
+
+#include "platform/registry.h"
+#include "core/report_sink.h"
+
+namespace kestrine {
+
+class Backups {
+public:
+    virtual ~Backups() = default;
+    // A new pass: its items go into a folder of their own.
+    virtual void BeginPass() = 0;
+    virtual bool SaveFile(const std::wstring& path) = 0;
+    // The key with everything below it.
+    virtual bool SaveKey(platform::RegistryRoot root, const std::wstring& path) = 0;
+    virtual bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) = 0;
+    // The pass's folder once something is saved in it; empty before.
+    virtual std::wstring Folder() const = 0;
+};
+
+// "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.
+std::wstring KeyPlace(platform::RegistryRoot root, const std::wstring& path);
+std::wstring ValuePlace(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name);
+
+// "Backup failed : " and the place, when saved is false.
+void ReportBackupOutcome(bool saved, const std::wstring& place, ReportSink& report);
+
+}  // namespace kestrine

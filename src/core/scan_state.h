@@ -1,0 +1,26 @@
+#pragma once
+// The program-wide state of one run: one instance, owned by the application.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrine {
+
+struct ScanState {
+    std::wstring WinDir;   // no trailing backslash
+    std::wstring SysDir;   // no trailing backslash
+    std::wstring TempDir;  // ends with a backslash
+    bool NamedStreamsSupported = false;
+    bool AbortRequested = false;
+    bool ExplorerShutdownAllowed = false;
+    bool ScanStarted = false;
+    // Entry 0 is always empty; every further entry is a file path, "()" and a stream name.
+    std::vector<std::wstring> StreamFindings{std::wstring()};
+    // Set only when the stream scan really listed the Windows folder, so an
+    // empty StreamFindings means "nothing found", not "nothing looked at".
+    bool StreamScanRan = false;
+    std::int32_t ServiceKeysDeleted = 0;
+    std::int32_t RandomKeysRemoved = 0;
+};
+
+}  // namespace kestrine

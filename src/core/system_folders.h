@@ -1,0 +1,10 @@
+#pragma once
+// Reading the three folders every later step works in.
+#include "core/scan_state.h"
+
+namespace kestrine {
+
+void GetSystemFolders(ScanState& state);  // WinDir, SysDir
+void GetTempFolder(ScanState& state);     // TempDir
+
+}  // namespace kestrine

@@ -1,0 +1,30 @@
+#pragma once
+// The two sides of a cleaning pass and the scan control that runs it: the
+// scan control starts a pass through CleaningPassRunner, and the pass reports
+// and ends through PassControl. Pure.
+#include "core/prompts.h"
+#include "core/report_sink.h"
+#include "core/scan_state.h"
+
+namespace kestrine {
+
+// One cleaning pass, as the scan control's ContinueScan starts it.
+class CleaningPassRunner {
+public:
+    virtual ~CleaningPassRunner() = default;
+    virtual void RunCleaningPass() = 0;
+};
+
+// What a pass asks of the scan control that runs it.
+class PassControl : public ReportSink {
+public:
+    virtual ScanState& State() = 0;
+    virtual Prompter& Prompts() = 0;
+    // The pass is the first of a run: it announces and runs the second one.
+    virtual bool FirstPass() const = 0;
+    virtual void DisableAbortScanForGood() = 0;
+    virtual void ContinueScan() = 0;  // the next scan, with its questions
+    virtual void EndOfPass() = 0;     // the buttons at the end of every pass
+};
+
+}  // namespace kestrine

@@ -1,0 +1,21 @@
+#pragma once
+// Collecting the file sweep's candidates from one folder.
+#include <functional>
+#include <string>
+
+#include <vector>
+
+#include "core/scan_state.h"
+
+namespace kestrine {
+
+// Appends to candidates the full path of every entry of the folder itself
+// (not of its sub-folders) that has a watched ending and is not one of the
+// protected names (ProtectedNames); a folder with such a
+// name is collected too. letEventsRun runs after every entry, and the listing
+// stops once AbortRequested is set. A listing that breaks off with an
+// unexpected error shows the "Enumerating Files" error message.
+void CollectCandidateFiles(const std::wstring& folder, const ScanState& state, std::vector<std::wstring>& candidates,
+                           const std::function<void()>& letEventsRun);
+
+}  // namespace kestrine
