@@ -38,6 +38,16 @@ std::wstring TempFolder() {
     return ReadFolder(100, [](wchar_t* b, UINT n) { return static_cast<UINT>(::GetTempPathW(n, b)); });
 }
 
+std::wstring SystemWow64Folder() {
+    return ReadFolder(255, [](wchar_t* b, UINT n) { return ::GetSystemWow64DirectoryW(b, n); });
+}
+
+std::wstring ProgramDataFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+    return buffer;
+}
+
 std::wstring UserProfileFolder() {
     wchar_t buffer[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};

@@ -10,6 +10,12 @@ namespace kestrine::platform {
 std::wstring WindowsFolder();  // no trailing backslash
 std::wstring SystemFolder();   // no trailing backslash
 std::wstring TempFolder();     // ends with a backslash
+// The 32-bit System folder of 64-bit Windows (SysWOW64); empty on 32-bit
+// Windows, which has none.
+std::wstring SystemWow64Folder();
+// The folder for all users' program data (C:\ProgramData); empty when the
+// shell cannot tell.
+std::wstring ProgramDataFolder();
 // The logged-on user's profile folder, as the shell reports it; empty when
 // the call fails.
 std::wstring UserProfileFolder();

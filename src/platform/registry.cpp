@@ -41,15 +41,20 @@ void RegistryKeyTag::Close(void* key) {
     if (!IsPredefined(key)) ::RegCloseKey(static_cast<HKEY>(key));
 }
 
-OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access) {
+static REGSAM ViewFlag(RegistryView view) { return view == RegistryView::Wow32 ? KEY_WOW64_32KEY : 0; }
+
+OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access, RegistryView view) {
     HKEY key = nullptr;
-    const LONG status = ::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, access, &key);
+    const LONG status = ::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, access | ViewFlag(view), &key);
     return Opened(status, key);
 }
 
-OpenedKey OpenKey(RegistryRoot root, const std::wstring& path) {
+OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view) {
     HKEY key = nullptr;
-    const LONG status = ::RegOpenKeyW(RootHandle(root), path.c_str(), &key);
+    // RegOpenKey has no view; the 32-bit view asks for the same rights through RegOpenKeyEx.
+    const LONG status = view == RegistryView::Native
+                            ? ::RegOpenKeyW(RootHandle(root), path.c_str(), &key)
+                            : ::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, MAXIMUM_ALLOWED | ViewFlag(view), &key);
     return Opened(status, key);
 }
 

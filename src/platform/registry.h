@@ -12,6 +12,12 @@ namespace kestrine::platform {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
+// Which view of HKEY_LOCAL_MACHINE\SOFTWARE a key is opened in on 64-bit
+// Windows: the program's own (Native) or the one 32-bit programs are
+// redirected to (Wow32, SOFTWARE\Wow6432Node). Keys without a second view
+// open the same key in both.
+enum class RegistryView { Native, Wow32 };
+
 // An open key: RegCloseKey. The predefined root handles are never closed.
 struct RegistryKeyTag {
     static void Close(void* key);
@@ -44,10 +50,11 @@ struct OpenedKey {
     RegistryKey key;  // empty when the open failed
 };
 
-// RegOpenKeyEx with options 0 and the given rights.
-OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access);
-// RegOpenKey: the rights the caller may have (maximum allowed).
-OpenedKey OpenKey(RegistryRoot root, const std::wstring& path);
+// RegOpenKeyEx with options 0 and the given rights, in the view.
+OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access,
+                            RegistryView view = RegistryView::Native);
+// RegOpenKey: the rights the caller may have (maximum allowed), in the view.
+OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view = RegistryView::Native);
 
 struct ValueInfo {
     Win32Result result;
