@@ -1,0 +1,4 @@
+#pragma once
+// A low layer that reaches up.
+#include "core/b.h"
+#include "pass/c.h"

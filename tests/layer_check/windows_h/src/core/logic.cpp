@@ -1,0 +1,2 @@
+// Logic that calls the system directly.
+#include <windows.h>

@@ -1,0 +1,2 @@
+// A form window may.
+#include <windows.h>
