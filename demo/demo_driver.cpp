@@ -17,11 +17,27 @@ int Fail(const char* what) {
     return 1;
 }
 
-bool Answer(DWORD pid, const wchar_t* title, int button, const std::wstring& shots, const wchar_t* shot) {
+// Each pass ends by starting the shell again, which under Wine opens its file
+// window over the program's own. It is closed as soon as it shows, so that the
+// pictures show the program.
+void CloseShellWindow(DWORD pid, const char* pass) {
+    HWND window = ui::WaitForChildWindow(pid, L"explorer.exe", L"ExplorerWClass", 20000);
+    if (!window) {
+        std::printf("demo: no file window of the shell after %s\n", pass);
+        return;
+    }
+    ui::Close(window);
+    if (!ui::WaitForWindowGone(window)) std::printf("demo: the shell's file window after %s stays open\n", pass);
+}
+
+// afterPass names the pass whose end the box shows; its shell window is closed first.
+bool Answer(DWORD pid, const wchar_t* title, int button, const std::wstring& shots, const wchar_t* shot,
+            const char* afterPass = nullptr) {
     // A planted machine keeps the first pass busy for a while.
     const auto box = ui::WaitForMessageBox(pid, title, 180000);
     if (!box) return false;
     std::printf("demo: \"%ls\" says: %ls\n", title, box.text.c_str());
+    if (afterPass) CloseShellWindow(pid, afterPass);
     ui::Screenshot(shots, shot);
     return ui::Answer(box, button);
 }
@@ -78,12 +94,11 @@ int wmain(int argc, wchar_t** argv) {
     ui::Screenshot(shots, L"demo-3-report-form");
     ui::Click(report, ids::kReportCommand1);
     if (!Answer(pid, L"Kestrine", IDYES, shots, L"demo-4-shell-question")) return Fail("no shell question");
-    if (!Answer(pid, L"Notification", IDOK, shots, L"demo-5-notification")) return Fail("no notification after scan 1");
+    if (!Answer(pid, L"Notification", IDOK, shots, L"demo-5-notification", "scan 1"))
+        return Fail("no notification after scan 1");
     if (!Answer(pid, L"Scan Again?", IDYES, shots, L"demo-6-rescan-question")) return Fail("no rescan question");
     if (!WaitForShown(report, ids::kReportCommand1)) return Fail("scan 2 did not end");
-    // Each pass starts the shell again; under Wine that is a file window, closed
-    // here so the pictures show the program.
-    ui::EndChildProcesses(pid, L"explorer.exe");
+    CloseShellWindow(pid, "scan 2");
     ::Sleep(300);  // the report box catches up with the last lines
     const std::wstring shot = ui::Screenshot(shots, L"demo-7-report-after-two-scans");
     const std::wstring removals = ShowFirstRemovals(report, shots);
