@@ -16,6 +16,7 @@
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
 #include "core/message_prompter.h"
+#include "core/settings.h"
 #include "shell/report_form.h"
 #include "shell/scan_controller.h"
 #include "shell/start_form.h"
@@ -90,10 +91,23 @@ Form2& Application::ReportForm() {
 void Application::RestoreClicked() {
     RestoreFormParts parts;
     parts.folders = ListBackupFolders(ProgramBackupsFolder());
+    parts.confirm = [](void* owner, const BackupFolderInfo& folder) {
+        MessagePrompter prompts([owner] { return owner; });
+        const Prompt question{L"Restoring puts back what Kestrine removed, which may include the hijacker. "
+                              L"Restore the pass of " + folder.name + L"?",
+                              settings::ApplicationTitle, PromptButtons::YesNo, PromptIcon::Exclamation};
+        return prompts.Ask(question) == PromptAnswer::Yes;
+    };
     parts.restore = [this](const BackupFolderInfo& folder) {
         const std::wstring& text = scanControl_->ReportText();
         const bool lineOpen = !text.empty() && text.back() != L'\n';
-        return RestoreIntoReport(folder.path, state_.SysDir, lineOpen, *scanControl_);
+        RestoreRequest request;
+        request.folder = folder.path;
+        request.ownFolder = ProgramDataKestrineFolder();
+        request.places = FileRestoreFolders{state_.WinDir, state_.SysDir, platform::SystemWow64Folder()};
+        const std::vector<std::wstring> lines = RestoreIntoReport(request, lineOpen, *scanControl_);
+        scanControl_->RestoreWritten();
+        return lines;
     };
     ShowRestoreForm(reportForm_->Handle(), std::move(parts));
 }

@@ -65,6 +65,15 @@ std::optional<std::wstring> ValueName(const std::wstring& line) {
 
 }  // namespace
 
+std::wstring FirstSection(const std::wstring& text) {
+    for (const std::wstring& raw : Lines(text)) {
+        const std::wstring line = Trimmed(raw);
+        const std::size_t close = line.rfind(L']');
+        if (!line.empty() && line[0] == L'[' && close != std::wstring::npos) return line.substr(1, close - 1);
+    }
+    return std::wstring();
+}
+
 bool RegFileStaysInPlace(const std::wstring& text, BackupKind kind, const std::wstring& place) {
     const std::vector<std::wstring> lines = Lines(text);
     if (lines.empty() || lines[0] != kFormatLine) return false;

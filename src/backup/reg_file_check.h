@@ -13,4 +13,7 @@ namespace kestrine {
 // and the value's name make up the place.
 bool RegFileStaysInPlace(const std::wstring& text, BackupKind kind, const std::wstring& place);
 
+// The key of the file's first section ("HKEY_...\..."); empty when it has none.
+std::wstring FirstSection(const std::wstring& text);
+
 }  // namespace kestrine
