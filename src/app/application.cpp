@@ -73,8 +73,7 @@ Form2& Application::ReportForm() {
             state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_});
         backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());
         // What the program keeps beside itself survives its own temp clean.
-        std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder()),
-                                                  ProgramBackupsFolder()};
+        std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder())};
         passSystem_ = std::make_unique<LivePassSystem>(PassContext{state_, *scanControl_, *scanControl_, list_, *backups_},
                                                        streams_, std::move(programFiles));
         pass_ = std::make_unique<CleaningPass>(*scanControl_, *passSystem_, list_);
