@@ -179,6 +179,7 @@ public:
     void BeginPass() override {}
     bool SaveFile(const std::wstring&) override { return true; }
     bool SaveKey(platform::RegistryRoot, const std::wstring&) override { return true; }
+    bool SaveOpenedUpKey(platform::RegistryRoot, const std::wstring&, const std::wstring&) override { return true; }
     bool SaveValue(platform::RegistryRoot, const std::wstring&, const std::wstring&) override { return true; }
     std::wstring Folder() const override { return std::wstring(); }
 };

@@ -16,6 +16,7 @@
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
 #include "core/message_prompter.h"
+#include "core/settings.h"
 #include "shell/report_form.h"
 #include "shell/scan_controller.h"
 #include "shell/start_form.h"
@@ -72,8 +73,7 @@ Form2& Application::ReportForm() {
             state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_});
         backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());
         // What the program keeps beside itself survives its own temp clean.
-        std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder()),
-                                                  ProgramBackupsFolder()};
+        std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder())};
         passSystem_ = std::make_unique<LivePassSystem>(PassContext{state_, *scanControl_, *scanControl_, list_, *backups_},
                                                        streams_, std::move(programFiles));
         pass_ = std::make_unique<CleaningPass>(*scanControl_, *passSystem_, list_);
@@ -90,10 +90,23 @@ Form2& Application::ReportForm() {
 void Application::RestoreClicked() {
     RestoreFormParts parts;
     parts.folders = ListBackupFolders(ProgramBackupsFolder());
+    parts.confirm = [](void* owner, const BackupFolderInfo& folder) {
+        MessagePrompter prompts([owner] { return owner; });
+        const Prompt question{L"Restoring puts back what Kestrine removed, which may include the hijacker. "
+                              L"Restore the pass of " + folder.name + L"?",
+                              settings::ApplicationTitle, PromptButtons::YesNo, PromptIcon::Exclamation};
+        return prompts.Ask(question) == PromptAnswer::Yes;
+    };
     parts.restore = [this](const BackupFolderInfo& folder) {
         const std::wstring& text = scanControl_->ReportText();
         const bool lineOpen = !text.empty() && text.back() != L'\n';
-        return RestoreIntoReport(folder.path, state_.SysDir, lineOpen, *scanControl_);
+        RestoreRequest request;
+        request.folder = folder.path;
+        request.ownFolder = ProgramDataKestrineFolder();
+        request.places = FileRestoreFolders{state_.WinDir, state_.SysDir, platform::SystemWow64Folder()};
+        const std::vector<std::wstring> lines = RestoreIntoReport(request, lineOpen, *scanControl_);
+        scanControl_->RestoreWritten();
+        return lines;
     };
     ShowRestoreForm(reportForm_->Handle(), std::move(parts));
 }

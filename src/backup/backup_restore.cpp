@@ -1,23 +1,47 @@
 #include "backup/backup_restore.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <optional>
 
 #include "backup/backup_text.h"
+#include "backup/folder_rights.h"
+#include "backup/key_export.h"
+#include "backup/reg_file_check.h"
+#include "core/settings.h"
+#include "platform/access_lists.h"
+#include "platform/file_stamps.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/hashing.h"
 #include "platform/processes.h"
 #include "reflist/digest_text.h"
+#include "removal/registry_helpers.h"
 
 namespace kestrine {
 namespace {
 
+using platform::RegistryRoot;
+
 constexpr std::uint32_t kImportTimeoutMs = 60000;
+constexpr std::uint32_t kFileNotFound = 2;
+// What SetFileAttributes takes; anything else a manifest says is dropped.
+constexpr std::uint32_t kSettableAttributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x100 | 0x1000 | 0x2000;
+constexpr std::uint32_t kNormalAttribute = 0x80;
+
+constexpr const wchar_t* kRestored = L"Restored : ";
+constexpr const wchar_t* kAlreadyThere = L"Not Restored (already there) : ";
+constexpr const wchar_t* kNotOurPlace = L"Not Restored (not a place Kestrine cleans) : ";
+constexpr const wchar_t* kOtherKeys = L"Not Restored (the saved file names other keys) : ";
+constexpr const wchar_t* kDamaged = L"Restore Failed (damaged backup) : ";
+constexpr const wchar_t* kFailed = L"Restore Failed : ";
+constexpr const wchar_t* kFolderNotOurs = L"The backup folder can be changed by other users; nothing was restored.\r\n";
 
 std::optional<std::vector<ManifestEntry>> ReadManifest(const std::wstring& folder) {
-    const platform::FileBytes read = platform::ReadWholeFile(folder + L"\\backup.txt");
+    platform::FileBytes read = platform::ReadWholeFile(folder + L"\\backup.txt");
     if (!read.result.ok) return std::nullopt;
+    // A manifest cut short may end inside a character; the lines before it count.
+    if (read.bytes.size() % 2 != 0) read.bytes.pop_back();
     const auto text = TextOfUtf16File(read.bytes);
     if (!text) return std::nullopt;
     return ParseManifest(*text);
@@ -25,32 +49,131 @@ std::optional<std::vector<ManifestEntry>> ReadManifest(const std::wstring& folde
 
 std::wstring Line(const wchar_t* outcome, const std::wstring& place) { return outcome + place + L"\r\n"; }
 
-std::wstring RestoreFile(const std::wstring& folder, const ManifestEntry& entry) {
-    if (!platform::PathIsGone(entry.place)) return Line(L"Not Restored (already there) : ", entry.place);
-    const platform::FileBytes saved = platform::ReadWholeFile(folder + L"\\" + entry.name);
-    const platform::Md5Provider md5;
-    const auto digest = saved.result.ok ? md5.OfBytes(saved.bytes) : std::nullopt;
-    std::wstring digestText;
-    if (digest) {
-        const std::string text = DigestText(*digest);
-        digestText.assign(text.begin(), text.end());
-    }
-    // A saved copy that is not what was removed is not put in its place.
-    if (!digest || saved.bytes.size() != entry.size || digestText != entry.md5)
-        return Line(L"Restore Failed (damaged backup) : ", entry.place);
-    // Created new: a file that appeared meanwhile is not overwritten.
-    if (!platform::WriteNewFile(entry.place, saved.bytes).ok) return Line(L"Restore Failed : ", entry.place);
-    return Line(L"Restored : ", entry.place);
+std::wstring ParentOf(const std::wstring& path) {
+    const std::size_t cut = path.rfind(L'\\');
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
 
-std::wstring ImportRegistry(const std::wstring& folder, const ManifestEntry& entry, const std::wstring& sysDir) {
-    if (sysDir.empty()) return Line(L"Restore Failed : ", entry.place);
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towupper(x) == std::towupper(y);
+           });
+}
+
+FolderAccess AccessOf(const platform::FolderAccessList& list) {
+    FolderAccess access{list.owner, list.nullDacl, {}};
+    for (const platform::FolderAccessEntry& entry : list.entries)
+        access.entries.push_back(FolderAccessEntry{entry.allows, entry.mask, entry.sid});
+    return access;
+}
+
+// The pass folder and each folder above it up to the program's own.
+bool FoldersAreOurs(const std::wstring& folder, const std::wstring& ownFolder) {
+    if (ownFolder.empty() || folder.size() <= ownFolder.size() || !SamePath(folder.substr(0, ownFolder.size()), ownFolder) ||
+        folder[ownFolder.size()] != L'\\')
+        return false;
+    const std::wstring user = platform::CurrentUserSid();
+    for (std::wstring at = folder;; at = ParentOf(at)) {
+        const platform::FolderAccessList list = platform::ReadFolderAccess(at);
+        if (!list.result.ok || !FolderIsOnlyOurs(AccessOf(list), user)) return false;
+        if (at.size() <= ownFolder.size()) return true;
+    }
+}
+
+std::wstring Md5Text(const std::string& bytes) {
+    const platform::Md5Provider md5;
+    const auto digest = md5.OfBytes(bytes);
+    if (!digest) return std::wstring();
+    const std::string text = DigestText(*digest);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::wstring RestoreFile(const std::wstring& folder, const ManifestEntry& entry, const FileRestoreFolders& places) {
+    if (!IsFileRestorePlace(entry.place, places)) return Line(kNotOurPlace, entry.place);
+    if (!platform::PathIsGone(entry.place)) return Line(kAlreadyThere, entry.place);
+    const platform::FileBytes saved = platform::ReadWholeFile(folder + L"\\" + entry.name);
+    // A saved copy that is not what was removed is not put in its place.
+    if (!saved.result.ok || saved.bytes.size() != entry.size || Md5Text(saved.bytes) != entry.md5)
+        return Line(kDamaged, entry.place);
+    // Created new: a file that appeared meanwhile is not overwritten.
+    if (!platform::WriteNewFile(entry.place, saved.bytes).ok) return Line(kFailed, entry.place);
+    if (entry.stamp) {
+        std::uint32_t attributes = entry.stamp->attributes & kSettableAttributes;
+        if (attributes == 0) attributes = kNormalAttribute;
+        platform::WriteFileStamp(entry.place, attributes, entry.stamp->created, entry.stamp->written);
+    }
+    return Line(kRestored, entry.place);
+}
+
+struct RegistryPlace {
+    RegistryRoot root = RegistryRoot::LocalMachine;
+    std::wstring path;
+};
+
+std::optional<RegistryPlace> PlaceOfKey(const std::wstring& key) {
+    const std::wstring machine = L"HKEY_LOCAL_MACHINE\\", user = L"HKEY_CURRENT_USER\\";
+    if (key.size() > machine.size() && SamePath(key.substr(0, machine.size()), machine))
+        return RegistryPlace{RegistryRoot::LocalMachine, key.substr(machine.size())};
+    if (key.size() > user.size() && SamePath(key.substr(0, user.size()), user))
+        return RegistryPlace{RegistryRoot::CurrentUser, key.substr(user.size())};
+    return std::nullopt;
+}
+
+enum class ValueState { Missing, ResetByThePass, There, Unknown };
+
+// The pass writes the reset address into the browser pages; a value that
+// still holds it is the pass's own, not one the user has set since.
+ValueState StateOfValue(const RegistryPlace& key, const std::wstring& name) {
+    const platform::OpenedKey opened = platform::OpenKeyWithAccess(key.root, key.path, platform::key_access::QueryValue);
+    if (!opened.result.ok) return opened.result.error == kFileNotFound ? ValueState::Missing : ValueState::Unknown;
+    const platform::ValueInfo info = platform::QueryValueInfo(opened.key, name);
+    if (!info.result.ok) return info.result.error == kFileNotFound ? ValueState::Missing : ValueState::Unknown;
+    const auto value = ReadOneValue(key.root, key.path, name);
+    if (value && HoldsString(*value, settings::ResetPageUrl)) return ValueState::ResetByThePass;
+    return ValueState::There;
+}
+
+bool RunImport(const std::wstring& file, const std::wstring& sysDir) {
+    if (sysDir.empty()) return false;
     const std::wstring reg = sysDir + L"\\reg.exe";
-    const std::wstring file = folder + L"\\" + entry.name;
     const platform::ProgramRun run =
         platform::RunProgramAndWait(reg, L"\"" + reg + L"\" import \"" + file + L"\"", kImportTimeoutMs);
-    if (!run.result.ok || run.exitCode != 0) return Line(L"Restore Failed : ", entry.place);
-    return Line(L"Restored : ", entry.place);
+    return run.result.ok && run.exitCode == 0;
+}
+
+std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& entry, const std::wstring& sysDir) {
+    if (!IsRegistryRestorePlace(entry.kind, entry.place)) return Line(kNotOurPlace, entry.place);
+    const std::wstring file = folder + L"\\" + entry.name;
+    const platform::FileBytes saved = platform::ReadWholeFile(file);
+    const auto text = saved.result.ok ? TextOfUtf16File(saved.bytes) : std::nullopt;
+    if (!text) return Line(kDamaged, entry.place);
+    if (!RegFileStaysInPlace(*text, entry.kind, entry.place)) return Line(kOtherKeys, entry.place);
+
+    if (entry.kind == BackupKind::Key) {
+        const auto key = PlaceOfKey(entry.place);
+        if (!key) return Line(kOtherKeys, entry.place);
+        if (!KeyIsGone(key->root, key->path)) return Line(kAlreadyThere, entry.place);
+        if (!RunImport(file, sysDir) || KeyIsGone(key->root, key->path)) return Line(kFailed, entry.place);
+        if (!entry.accessList.empty()) platform::WriteKeyAccessText(key->root, key->path, entry.accessList);
+        return Line(kRestored, entry.place);
+    }
+
+    const std::wstring section = FirstSection(*text);
+    const auto key = PlaceOfKey(section);
+    if (!key) return Line(kOtherKeys, entry.place);
+    const std::wstring name = entry.place.substr(section.size() + 1);
+    const ValueState before = StateOfValue(*key, name);
+    if (before == ValueState::There) return Line(kAlreadyThere, entry.place);
+    if (before == ValueState::Unknown || !RunImport(file, sysDir)) return Line(kFailed, entry.place);
+    // Fresh check: the value is there, and no longer what the pass wrote.
+    if (StateOfValue(*key, name) != ValueState::There) return Line(kFailed, entry.place);
+    return Line(kRestored, entry.place);
+}
+
+std::wstring CountLine(const std::vector<std::wstring>& outcomes, std::size_t items) {
+    const std::size_t restored = static_cast<std::size_t>(std::count_if(
+        outcomes.begin(), outcomes.end(), [](const std::wstring& line) { return line.rfind(kRestored, 0) == 0; }));
+    return L"Restored " + std::to_wstring(restored) + L" of " + std::to_wstring(items) + L" items\r\n";
 }
 
 }  // namespace
@@ -59,11 +182,10 @@ std::wstring BackupFolderLine(const BackupFolderInfo& info) {
     return info.name + L"  (" + std::to_wstring(info.items) + (info.items == 1 ? L" item)" : L" items)");
 }
 
-std::vector<std::wstring> RestoreIntoReport(const std::wstring& folder, const std::wstring& sysDir,
-                                            bool reportLineOpen, ReportSink& report) {
-    const std::vector<std::wstring> lines = RestoreBackupFolder(folder, sysDir);
+std::vector<std::wstring> RestoreIntoReport(const RestoreRequest& request, bool reportLineOpen, ReportSink& report) {
+    const std::vector<std::wstring> lines = RestoreBackupFolder(request);
     std::wstring text = reportLineOpen ? L"\r\n" : L"";
-    text += L"Restoring Backups from " + folder + L"\r\n";
+    text += L"Restoring Backups from " + request.folder + L"\r\n";
     for (const std::wstring& line : lines) text += line;
     report.AppendReport(text);
     return lines;
@@ -71,6 +193,7 @@ std::vector<std::wstring> RestoreIntoReport(const std::wstring& folder, const st
 
 std::vector<BackupFolderInfo> ListBackupFolders(const std::wstring& backupsFolder) {
     std::vector<BackupFolderInfo> out;
+    if (backupsFolder.empty()) return out;
     const platform::FolderListing listing = platform::ListFolder(backupsFolder);
     if (!listing.result.ok) return out;
     for (const platform::FolderEntry& entry : listing.entries) {
@@ -86,16 +209,17 @@ std::vector<BackupFolderInfo> ListBackupFolders(const std::wstring& backupsFolde
     return out;
 }
 
-std::vector<std::wstring> RestoreBackupFolder(const std::wstring& folder, const std::wstring& sysDir) {
-    std::vector<std::wstring> lines;
-    const auto manifest = ReadManifest(folder);
-    if (!manifest) {
-        lines.push_back(Line(L"Restore Failed (no backup.txt) : ", folder));
-        return lines;
-    }
+std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request) {
+    const auto manifest = ReadManifest(request.folder);
+    if (!manifest) return {L"Restored 0 of 0 items\r\n", Line(L"Restore Failed (no backup.txt) : ", request.folder)};
+    if (!FoldersAreOurs(request.folder, request.ownFolder))
+        return {L"Restored 0 of " + std::to_wstring(manifest->size()) + L" items\r\n", kFolderNotOurs};
+    std::vector<std::wstring> outcomes;
     for (const ManifestEntry& entry : *manifest)
-        lines.push_back(entry.kind == BackupKind::File ? RestoreFile(folder, entry)
-                                                       : ImportRegistry(folder, entry, sysDir));
+        outcomes.push_back(entry.kind == BackupKind::File ? RestoreFile(request.folder, entry, request.places)
+                                                          : RestoreRegistry(request.folder, entry, request.places.sysDir));
+    std::vector<std::wstring> lines{CountLine(outcomes, manifest->size())};
+    lines.insert(lines.end(), outcomes.begin(), outcomes.end());
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/restore_places.h"
 #include "core/report_sink.h"
 
 namespace kestrine {
@@ -19,11 +20,22 @@ struct BackupFolderInfo {
 // first (their names are their dates).
 std::vector<BackupFolderInfo> ListBackupFolders(const std::wstring& backupsFolder);
 
-// Restores every item of the folder's manifest and returns one line per
-// item, each ending with CR LF: a file goes back to its place unless a file
-// is there already and only when its bytes still have their recorded MD5;
-// keys and values are imported with the reg.exe of sysDir, by its full path.
-std::vector<std::wstring> RestoreBackupFolder(const std::wstring& folder, const std::wstring& sysDir);
+struct RestoreRequest {
+    std::wstring folder;     // the pass folder
+    std::wstring ownFolder;  // the program's data folder the pass folder lies in
+    FileRestoreFolders places;
+};
+
+// Restores the items of the folder's manifest. The lines, each ending with
+// CR LF, begin with "Restored N of M items". Nothing at all is restored when
+// the pass folder or a folder above it up to ownFolder can be changed by
+// other users. Otherwise each item gets a line: it is put back only to a
+// place of a kind the pass cleans, only when nothing is there again, and
+// only from a saved copy that is whole (a file with its recorded MD5, a .reg
+// file that writes nothing but its own place). Files get their attributes
+// and times back, keys their access list; keys and values are imported with
+// the reg.exe of the System folder, by its full path.
+std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request);
 
 // The folder as the restore dialogue lists it: "<name>  (<n> items)".
 std::wstring BackupFolderLine(const BackupFolderInfo& info);
@@ -31,7 +43,6 @@ std::wstring BackupFolderLine(const BackupFolderInfo& info);
 // Restores the folder and writes "Restoring Backups from <folder>" and each
 // outcome to the report as lines of their own (after a line break when the
 // report's last line is open); returns the outcome lines.
-std::vector<std::wstring> RestoreIntoReport(const std::wstring& folder, const std::wstring& sysDir,
-                                            bool reportLineOpen, ReportSink& report);
+std::vector<std::wstring> RestoreIntoReport(const RestoreRequest& request, bool reportLineOpen, ReportSink& report);
 
 }  // namespace kestrine

@@ -4,8 +4,11 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/file_stamps.h"
 #include "platform/hashing.h"
+#include "platform/protected_folders.h"
 #include "reflist/digest_text.h"
+#include "services/saved_key_access.h"
 
 namespace kestrine {
 namespace {
@@ -22,7 +25,15 @@ std::wstring NowFolderName() {
 
 }  // namespace
 
-std::wstring ProgramBackupsFolder() { return Joined(platform::ProgramFolder(), L"KS Backups"); }
+std::wstring ProgramDataKestrineFolder() {
+    const std::wstring programData = platform::ProgramDataFolder();
+    return programData.empty() ? std::wstring() : Joined(programData, L"Kestrine");
+}
+
+std::wstring ProgramBackupsFolder() {
+    const std::wstring own = ProgramDataKestrineFolder();
+    return own.empty() ? std::wstring() : Joined(own, L"Backups");
+}
 
 void BackupSession::BeginPass() {
     folderName_ = NowFolderName();
@@ -33,14 +44,17 @@ void BackupSession::BeginPass() {
 
 bool BackupSession::MakeFolder() {
     if (!folder_.empty()) return true;
+    // Without a base the names alone would point at the current drive's root.
+    if (base_.empty()) return false;
     if (folderName_.empty()) folderName_ = NowFolderName();
-    if (!platform::FolderExists(base_) && !platform::MakeFolder(base_).ok) return false;
     // Two passes in the same second get folders of their own.
     for (int copy = 1; copy < 100; ++copy) {
         const std::wstring name = copy == 1 ? folderName_ : folderName_ + L" (" + std::to_wstring(copy) + L")";
         const std::wstring candidate = Joined(base_, name);
         if (platform::FolderExists(candidate) || platform::FileExists(candidate)) continue;
-        if (!platform::MakeFolder(candidate).ok) return false;
+        // A restore runs as administrator and writes what this folder says:
+        // only SYSTEM and the Administrators may change it.
+        if (!platform::CreateProtectedFolder(candidate).ok) return false;
         folder_ = candidate;
         return true;
     }
@@ -56,7 +70,11 @@ bool BackupSession::Store(ManifestEntry entry, const std::string& bytes) {
         return false;
     }
     const std::wstring manifest = manifest_ + ManifestLine(entry);
-    if (!platform::WriteWholeFile(Joined(folder_, L"backup.txt"), Utf16FileBytes(manifest)).ok) {
+    // Replaced whole, never rewritten in place: a write cut short leaves the
+    // manifest as it was.
+    if (!platform::ReplaceFileContent(Joined(folder_, L"backup.txt"), Joined(folder_, L"backup.txt.new"),
+                                      Utf16FileBytes(manifest))
+             .ok) {
         platform::DeleteFilePath(itemPath);
         return false;
     }
@@ -77,25 +95,39 @@ bool BackupSession::SaveFile(const std::wstring& path) {
     entry.size = read.bytes.size();
     const std::string digestText = DigestText(*digest);
     entry.md5.assign(digestText.begin(), digestText.end());
+    const platform::FileStamp stamp = platform::ReadFileStamp(path);
+    if (stamp.result.ok) entry.stamp = SavedFileStamp{stamp.attributes, stamp.created, stamp.written};
     return Store(entry, read.bytes);
 }
 
 bool BackupSession::SaveKey(platform::RegistryRoot root, const std::wstring& path) {
+    return StoreKey(root, path, AccessListText(SaveKeyAccess(root, path)));
+}
+
+bool BackupSession::SaveOpenedUpKey(platform::RegistryRoot root, const std::wstring& path,
+                                    const std::wstring& accessListBefore) {
+    return StoreKey(root, path, accessListBefore);
+}
+
+bool BackupSession::StoreKey(platform::RegistryRoot root, const std::wstring& path, const std::wstring& accessList) {
     const auto keys = ReadKeyTree(root, path);
-    if (!keys) return false;
+    if (!keys || !NamesFitRegFile(*keys)) return false;
     ManifestEntry entry;
     entry.kind = BackupKind::Key;
     entry.place = KeyPlace(root, path);
+    entry.accessList = accessList;
     return Store(entry, Utf16FileBytes(RegFileText(*keys)));
 }
 
 bool BackupSession::SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) {
     const auto value = ReadOneValue(root, keyPath, name);
     if (!value) return false;
+    const std::vector<RegKeyRecord> keys = {RegKeyRecord{KeyPlace(root, keyPath), {*value}}};
+    if (!NamesFitRegFile(keys)) return false;
     ManifestEntry entry;
     entry.kind = BackupKind::Value;
     entry.place = ValuePlace(root, keyPath, name);
-    return Store(entry, Utf16FileBytes(RegFileText({RegKeyRecord{KeyPlace(root, keyPath), {*value}}})));
+    return Store(entry, Utf16FileBytes(RegFileText(keys)));
 }
 
 }  // namespace kestrine

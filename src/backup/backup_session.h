@@ -1,7 +1,8 @@
 #pragma once
-// The backups of one pass: a folder under "KS Backups" named for the pass's
-// start, made when the first item is saved, so a pass that removes nothing
-// leaves none. Each item gets the next number; backup.txt lists them all.
+// The backups of one pass: a folder under the backups folder named for the
+// pass's start, made when the first item is saved, so a pass that removes
+// nothing leaves none. Each item gets the next number; backup.txt lists them
+// all. An item whose names a .reg file cannot carry is not saved.
 #include <cstddef>
 #include <string>
 
@@ -12,18 +13,22 @@ namespace kestrine {
 
 class BackupSession final : public Backups {
 public:
-    // backupsFolder: the "KS Backups" folder; it is made when needed.
+    // backupsFolder: made when needed, with the folders above it, all with
+    // an access list that only SYSTEM and the Administrators may change.
     explicit BackupSession(std::wstring backupsFolder) : base_(std::move(backupsFolder)) {}
     // Later items go into a new folder named for now.
     void BeginPass() override;
 
     bool SaveFile(const std::wstring& path) override;
     bool SaveKey(platform::RegistryRoot root, const std::wstring& path) override;
+    bool SaveOpenedUpKey(platform::RegistryRoot root, const std::wstring& path,
+                         const std::wstring& accessListBefore) override;
     bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) override;
     std::wstring Folder() const override { return folder_; }
 
 private:
     bool MakeFolder();
+    bool StoreKey(platform::RegistryRoot root, const std::wstring& path, const std::wstring& accessList);
     // Writes the item and its manifest line; false when either fails.
     bool Store(ManifestEntry entry, const std::string& bytes);
 
@@ -34,7 +39,10 @@ private:
     std::size_t next_ = 1;
 };
 
-// "KS Backups" beside the running program.
+// "<ProgramData>\Kestrine", where the program keeps what it acts on later;
+// empty when the machine does not tell where ProgramData is.
+std::wstring ProgramDataKestrineFolder();
+// Its "Backups" folder, which holds a folder for each pass.
 std::wstring ProgramBackupsFolder();
 
 }  // namespace kestrine

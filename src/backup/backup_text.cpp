@@ -84,6 +84,18 @@ std::vector<std::wstring> SplitAt(const std::wstring& line, wchar_t separator) {
     }
 }
 
+std::optional<std::uint64_t> DecimalNumber(const std::wstring& text) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return std::nullopt;
+    return std::wcstoull(text.c_str(), nullptr, 10);
+}
+
+std::optional<std::uint64_t> HexNumber(const std::wstring& text) {
+    if (text.empty() || text.size() > 8 || text.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
+        return std::nullopt;
+    return std::wcstoull(text.c_str(), nullptr, 16);
+}
+
 }  // namespace
 
 std::wstring RegValueLine(const RegValueRecord& value) {
@@ -130,19 +142,47 @@ std::optional<std::wstring> TextOfUtf16File(const std::string& bytes) {
     return text;
 }
 
+bool NamesFitRegFile(const std::vector<RegKeyRecord>& keys) {
+    const auto fits = [](const std::wstring& name) { return name.find_first_of(std::wstring(L"\r\n\0", 3)) == std::wstring::npos; };
+    for (const RegKeyRecord& key : keys) {
+        if (!fits(key.path)) return false;
+        for (const RegValueRecord& value : key.values)
+            if (!fits(value.name)) return false;
+    }
+    return true;
+}
+
+bool HoldsString(const RegValueRecord& value, const std::wstring& text) {
+    if (value.type != kString || value.bytes.size() != (text.size() + 1) * 2) return false;
+    const auto held = PlainString(value);
+    return held && *held == text;
+}
+
 std::wstring ManifestLine(const ManifestEntry& entry) {
     const bool file = entry.kind == BackupKind::File;
-    return std::wstring(KindText(entry.kind)) + L"\t" + entry.place + L"\t" +
-           (file ? std::to_wstring(entry.size) : L"") + L"\t" + (file ? entry.md5 : L"") + L"\t" + entry.name +
-           L"\r\n";
+    std::wstring line = std::wstring(KindText(entry.kind)) + L"\t" + entry.place + L"\t" +
+                        (file ? std::to_wstring(entry.size) : L"") + L"\t" + (file ? entry.md5 : L"") + L"\t" +
+                        entry.name;
+    if (file && entry.stamp) {
+        wchar_t attributes[16];
+        std::swprintf(attributes, 16, L"%08x", static_cast<unsigned>(entry.stamp->attributes));
+        line += std::wstring(L"\t") + attributes + L"\t" + std::to_wstring(entry.stamp->created) + L"\t" +
+                std::to_wstring(entry.stamp->written);
+    } else if (entry.kind == BackupKind::Key && !entry.accessList.empty()) {
+        line += L"\t" + entry.accessList;
+    }
+    return line + L"\r\n";
 }
 
 std::vector<ManifestEntry> ParseManifest(const std::wstring& text) {
     std::vector<ManifestEntry> entries;
-    for (std::wstring line : SplitAt(text, L'\n')) {
+    std::vector<std::wstring> lines = SplitAt(text, L'\n');
+    // What follows the last line break is a line not yet written to its end.
+    lines.pop_back();
+    for (std::wstring line : lines) {
         if (!line.empty() && line.back() == L'\r') line.pop_back();
         const std::vector<std::wstring> parts = SplitAt(line, L'\t');
-        if (parts.size() != 5 || parts[1].empty() || parts[4].empty()) continue;
+        if (parts.size() < 5 || parts[1].empty() || parts[4].empty()) continue;
         ManifestEntry entry;
         if (parts[0] == L"File") {
             entry.kind = BackupKind::File;
@@ -158,6 +198,19 @@ std::vector<ManifestEntry> ParseManifest(const std::wstring& text) {
             if (parts[2].empty() || parts[2].find_first_not_of(L"0123456789") != std::wstring::npos) continue;
             entry.size = std::wcstoull(parts[2].c_str(), nullptr, 10);
             entry.md5 = parts[3];
+            if (parts.size() == 8) {
+                const auto attributes = HexNumber(parts[5]);
+                const auto created = DecimalNumber(parts[6]);
+                const auto written = DecimalNumber(parts[7]);
+                if (!attributes || !created || !written) continue;
+                entry.stamp = SavedFileStamp{static_cast<std::uint32_t>(*attributes), *created, *written};
+            } else if (parts.size() != 5) {
+                continue;
+            }
+        } else if (entry.kind == BackupKind::Key && parts.size() == 6) {
+            entry.accessList = parts[5];
+        } else if (parts.size() != 5) {
+            continue;
         }
         entry.name = parts[4];
         // A name that leaves the folder is no entry of it.

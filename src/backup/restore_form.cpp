@@ -8,7 +8,7 @@
 namespace kestrine {
 namespace {
 
-constexpr int kWidth = 460;
+constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
 struct RestoreWindow {
@@ -62,8 +62,8 @@ struct RestoreWindow {
         ui::AddButton(hwnd, ids::kRestoreCommand2, L"Close", ui::Scale(kWidth) - m - ui::Scale(100), buttonsTop,
                       ui::Scale(100), ui::Scale(28), f);
         outcome = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                                        ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                                    // Long registry paths wrap rather than run out of sight.
+                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                                     m, buttonsTop + ui::Scale(38), inner,
                                     ui::Scale(kHeight) - buttonsTop - ui::Scale(48), hwnd,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kRestoreOutcome)),
@@ -79,9 +79,11 @@ struct RestoreWindow {
         if (id != ids::kRestoreCommand1 || list == nullptr) return;
         const LRESULT chosen = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
         if (chosen < 0 || static_cast<size_t>(chosen) >= parts.folders.size() || !parts.restore) return;
+        const BackupFolderInfo& folder = parts.folders[static_cast<size_t>(chosen)];
+        if (parts.confirm && !parts.confirm(hwnd, folder)) return;
         ::EnableWindow(restore, FALSE);
         std::wstring text;
-        for (const std::wstring& line : parts.restore(parts.folders[static_cast<size_t>(chosen)])) text += line;
+        for (const std::wstring& line : parts.restore(folder)) text += line;
         if (outcome) ::SetWindowTextW(outcome, text.c_str());
         ::EnableWindow(restore, TRUE);
     }

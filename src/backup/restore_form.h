@@ -11,6 +11,8 @@ namespace kestrine {
 
 struct RestoreFormParts {
     std::vector<BackupFolderInfo> folders;
+    // Asked first, over the dialogue; the folder is restored only on true.
+    std::function<bool(void* owner, const BackupFolderInfo&)> confirm;
     // Restores one folder and returns its outcome lines.
     std::function<std::vector<std::wstring>(const BackupFolderInfo&)> restore;
 };

@@ -15,8 +15,12 @@ public:
     // A new pass: its items go into a folder of their own.
     virtual void BeginPass() = 0;
     virtual bool SaveFile(const std::wstring& path) = 0;
-    // The key with everything below it.
+    // The key with everything below it, and its access list.
     virtual bool SaveKey(platform::RegistryRoot root, const std::wstring& path) = 0;
+    // A key the caller opened up to read or delete it: the access list kept
+    // with it is the one from before, in SDDL form (empty when none was read).
+    virtual bool SaveOpenedUpKey(platform::RegistryRoot root, const std::wstring& path,
+                                 const std::wstring& accessListBefore) = 0;
     virtual bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) = 0;
     // The pass's folder once something is saved in it; empty before.
     virtual std::wstring Folder() const = 0;

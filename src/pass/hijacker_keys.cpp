@@ -19,7 +19,8 @@ void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, Repo
         before = SaveKeyAccess(root, tested);
         GrantKeyAccess(root, tested, L"everyone");
     }
-    const bool saved = backups.SaveKey(root, tested);
+    const bool saved = key.grantFirst ? backups.SaveOpenedUpKey(root, tested, AccessListText(before))
+                                      : backups.SaveKey(root, tested);
     if (parent.result.ok) platform::DeleteKeyTree(parent.key, key.subkey);
     if (KeyIsGone(root, tested)) {
         report.AppendReport(L"Removed " + std::wstring(key.what) + L"\r\n");

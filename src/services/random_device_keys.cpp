@@ -68,7 +68,7 @@ void DeleteKeyTree(ScanState& state, ReportSink& report, Backups& backups, platf
                    const std::optional<SavedKeyAccess>& accessBeforeGrant) {
     const std::wstring path = parentPath + L"\\" + subkeyName;
     if (!KeyExists(root, path)) return;
-    const bool saved = backups.SaveKey(root, path);
+    const bool saved = backups.SaveOpenedUpKey(root, path, AccessListText(accessBeforeGrant));
     {
         const platform::OpenedKey parent =
             platform::OpenKeyWithAccess(root, parentPath, platform::key_access::AllKeyRights);

@@ -1,5 +1,6 @@
 #include "services/saved_key_access.h"
 
+#include "platform/access_lists.h"
 #include "platform/security.h"
 
 namespace kestrine {
@@ -13,6 +14,11 @@ std::optional<SavedKeyAccess> SaveKeyAccess(platform::RegistryRoot root, const s
     if (!platform::ReadKeySecurity(opened.key, platform::kDaclSecurityInformation, saved.descriptor.data(), size).ok)
         return std::nullopt;
     return saved;
+}
+
+std::wstring AccessListText(const std::optional<SavedKeyAccess>& saved) {
+    if (!saved || saved->descriptor.empty()) return std::wstring();
+    return platform::DaclText(saved->descriptor.data());
 }
 
 bool RestoreKeyAccess(const SavedKeyAccess& saved) {

@@ -19,6 +19,9 @@ struct SavedKeyAccess {
 // Reads the key's DACL; nothing when the key cannot be opened to read it.
 std::optional<SavedKeyAccess> SaveKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath);
 
+// The saved DACL in SDDL form; empty when nothing was saved.
+std::wstring AccessListText(const std::optional<SavedKeyAccess>& saved);
+
 // Writes the saved DACL back; false when the key cannot be opened or refuses it.
 bool RestoreKeyAccess(const SavedKeyAccess& saved);
 

@@ -99,6 +99,8 @@ void ScanController::SaveLogClicked() {
     if (parts_.log.SaveLogFile(report_)) SetSaveLogEnabled(false);
 }
 
+void ScanController::RestoreWritten() { SetSaveLogEnabled(true); }
+
 void ScanController::ExitClicked() {
     if (left_) return;
     parts_.state.AbortRequested = true;

@@ -60,6 +60,9 @@ public:
     void ExitClicked();       // Command2, and File > Exit
     void FormClosing();       // the close box (also part of Exit)
     void AboutMenuClicked();  // File > About
+    // A restore has written its lines into the report: Save Log... may save
+    // them, also in a run that did not scan.
+    void RestoreWritten();
 
     // Operations of the report form that the pass calls too.
     void CheckNamedStreams();

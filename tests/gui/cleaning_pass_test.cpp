@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../machine/registry_test_keys.h"
+#include "backup/backup_session.h"
 #include "backup/backup_restore.h"
 #include "backup/backup_text.h"
 #include "platform/folders.h"
@@ -213,6 +214,8 @@ protected:
 };
 
 TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
+    // The program keeps its backups in the machine's ProgramData: this test sees only its own.
+    testing::RemoveTree(ProgramBackupsFolder());
     ui::Program program = ui::Program::Launch(exe);
     ASSERT_TRUE(program.started());
     launched.push_back(program.pid());
@@ -244,7 +247,7 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     const std::wstring hsaBackupFailed =
         L"Backup failed : HKEY_LOCAL_MACHINE\\" + std::wstring(kFixedKeys[2]) + L"\r\n";
     // One folder per pass beside the program, each with what that pass removed.
-    std::vector<BackupFolderInfo> passFolders = ListBackupFolders(folder / L"KS Backups");
+    std::vector<BackupFolderInfo> passFolders = ListBackupFolders(ProgramBackupsFolder());
     ASSERT_EQ(passFolders.size(), 1u);
     // Both fake files, both hosts files, the decoy, four fixed keys and six page values.
     EXPECT_EQ(passFolders[0].items, 15u);
@@ -323,7 +326,7 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     EXPECT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 10000));
     ASSERT_EQ(report.rfind(scan1, 0), 0u);
     const std::wstring scan2 = report.substr(scan1.size());
-    passFolders = ListBackupFolders(folder / L"KS Backups");
+    passFolders = ListBackupFolders(ProgramBackupsFolder());
     ASSERT_EQ(passFolders.size(), 2u);
     EXPECT_EQ(passFolders[0].items, 1u) << "only the held fake shell is saved again";
     const size_t from2 = scan2.find(kBanner);

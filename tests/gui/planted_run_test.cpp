@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_session.h"
 #include "backup/backup_restore.h"
 #include "hijacker_traces.h"
 #include "planter_run.h"
@@ -140,6 +141,8 @@ protected:
 };
 
 TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReportsEachOne) {
+    // The program keeps its backups in the machine's ProgramData: this test sees only its own.
+    testing::RemoveTree(ProgramBackupsFolder());
     ui::Program program = ui::Program::Launch(exe);
     ASSERT_TRUE(program.started());
     launched = program.pid();
@@ -159,7 +162,7 @@ TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReport
     const auto notification = ui::WaitForMessageBox(launched, L"Notification", 180000);
     ASSERT_TRUE(notification) << "scan 1 did not end: " << Narrow(ui::ControlText(form2, ids::kReportText2));
     const std::wstring scan1 = ui::ControlText(form2, ids::kReportText2);
-    const std::vector<BackupFolderInfo> passFolders = ListBackupFolders(folder / L"KS Backups");
+    const std::vector<BackupFolderInfo> passFolders = ListBackupFolders(ProgramBackupsFolder());
     ASSERT_EQ(passFolders.size(), 1u) << "scan 1 made no backup folder, or more than one";
     EXPECT_EQ(scan1, Scan1(passFolders[0].path)) << Narrow(scan1);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"planted-run-scan-1");

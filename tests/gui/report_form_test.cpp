@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_session.h"
 #include "platform/folders.h"
 #include "ui/control_ids.h"
 #include "test_support.h"
@@ -144,6 +145,8 @@ protected:
 };
 
 TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
+    // The program keeps its backups in the machine's ProgramData: this test sees only its own.
+    testing::RemoveTree(ProgramBackupsFolder());
     HWND form2 = nullptr;
     ui::Program program = LaunchToReportForm(form2);
     ASSERT_NE(form2, nullptr);
@@ -225,7 +228,7 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     EXPECT_TRUE(WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); })) << "OK not back";
     EXPECT_TRUE(WaitUntil([&] { return Report(form2) == twoScans; })) << Narrow(Report(form2));
     ExpectButtons(form2, true, false, false, true, "end of the run");
-    EXPECT_EQ(::GetFileAttributesW((folder / L"KS Backups").c_str()), INVALID_FILE_ATTRIBUTES)
+    EXPECT_EQ(::GetFileAttributesW(ProgramBackupsFolder().c_str()), INVALID_FILE_ATTRIBUTES)
         << "passes that removed nothing made a backup folder";
     shellsStarted += EndShellsStartedBy(pid);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-after-two-scans");

@@ -1,7 +1,7 @@
 // File > Restore Backups... on the real kestrine.exe under Wine and Xvfb: the
-// dialogue lists the pass folders beside the program newest first with their
-// item counts, restores the chosen one, shows each outcome and writes the
-// outcome lines into the report.
+// dialogue lists the pass folders in ProgramData newest first with their item
+// counts, asks first, restores the chosen one, shows the count and each
+// outcome, writes them into the report and lets Save Log... save them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "../machine/registry_test_keys.h"
 #include "backup/backup_session.h"
+#include "platform/folders.h"
 #include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -37,34 +38,51 @@ std::vector<std::wstring> ListLines(HWND list) {
     return lines;
 }
 
-TEST(RestoreBackupsDialogue, ListsNewestFirstRestoresTheChosenPassAndReportsEachOutcome) {
+// The test's files in the Windows folder and its key under Services, places
+// of the kinds a pass cleans; removed when the test ends.
+struct CleanedPlaces {
+    std::wstring older = Placed(L"older.dll"), stays = Placed(L"stays.dll"), gone = Placed(L"gone.dll");
+    std::wstring key = L"SYSTEM\\CurrentControlSet\\Services\\" + testing::UniqueName(L"restoregui");
+    ~CleanedPlaces() {
+        for (const std::wstring* path : {&older, &stays, &gone}) ::DeleteFileW(path->c_str());
+        testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+    }
+    static std::wstring Placed(const std::wstring& stem) {
+        return platform::WindowsFolder() + L"\\" + testing::UniqueName(stem);
+    }
+};
+
+TEST(RestoreBackupsDialogue, ListsNewestFirstAsksThenRestoresTheChosenPassAndReportsEachOutcome) {
     testing::ScratchFolder folder(L"restoregui");
     const std::wstring exe = folder / L"kestrine.exe";
     ASSERT_TRUE(testing::CopyFileTo(std::wstring(KESTRINE_BUILD_DIR) + L"\\kestrine.exe", exe));
     testing::WriteFileBytes(folder / L"reflist.dll",
                             testing::ScrambledList({"/57", "*1024", "~0123456789abcdef0123456789abcdef"}));
+    // The program's backups folder is the machine's: this test sees only its own passes.
+    testing::RemoveTree(ProgramBackupsFolder());
 
-    // Two passes' backups beside the program: an older one of one file, then
-    // the newest of a file that is back already, a file that is gone and a key.
-    const std::wstring older = folder / L"older.dll";
-    const std::wstring stays = folder / L"stays.dll";
-    const std::wstring gone = folder / L"gone.dll";
+    // Two passes' backups: an older one of one file, then the newest of a
+    // file that is back already, a file that is gone and a key.
+    CleanedPlaces places;
+    const std::wstring& older = places.older;
+    const std::wstring& stays = places.stays;
+    const std::wstring& gone = places.gone;
     for (const std::wstring* path : {&older, &stays, &gone}) testing::WriteFileBytes(*path, "MZ " + Narrow(*path));
-    testing::TestKey key(RegistryRoot::LocalMachine, L"restoregui");
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, places.key);
     const DWORD number = 0x2a;
-    testing::PlantValue(key.root(), key.path(), L"n", REG_DWORD, &number, sizeof number);
-    key.Plant(L"below");
-    BackupSession session(folder / L"KS Backups");
+    testing::PlantValue(RegistryRoot::LocalMachine, places.key, L"n", REG_DWORD, &number, sizeof number);
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, places.key + L"\\below");
+    BackupSession session(ProgramBackupsFolder());
     session.BeginPass();
     ASSERT_TRUE(session.SaveFile(older));
     session.BeginPass();
     ASSERT_TRUE(session.SaveFile(stays));
     ASSERT_TRUE(session.SaveFile(gone));
-    ASSERT_TRUE(session.SaveKey(key.root(), key.path()));
+    ASSERT_TRUE(session.SaveKey(RegistryRoot::LocalMachine, places.key));
     const std::wstring newest = session.Folder();
     ASSERT_TRUE(::DeleteFileW(gone.c_str()));
     ASSERT_TRUE(::DeleteFileW(older.c_str()));
-    testing::UnlockAndDelete(key.root(), key.path());
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, places.key);
     testing::WriteFileBytes(stays, "the user's own");
 
     ui::Program program = ui::Program::Launch(exe);
@@ -84,15 +102,31 @@ TEST(RestoreBackupsDialogue, ListsNewestFirstRestoresTheChosenPassAndReportsEach
     ASSERT_NE(dialogue, nullptr) << "no restore dialogue";
     const std::vector<std::wstring> lines = ListLines(ui::Control(dialogue, ids::kRestoreList));
     ASSERT_EQ(lines.size(), 2u);
-    const std::wstring newestName = newest.substr(newest.rfind(L'\\') + 1);
-    EXPECT_EQ(lines[0], newestName + L"  (3 items)");
+    EXPECT_EQ(lines[0], newest.substr(newest.rfind(L'\\') + 1) + L"  (3 items)");
     EXPECT_NE(lines[1].find(L"  (1 item)"), std::wstring::npos) << Narrow(lines[1]);
     EXPECT_FALSE(ui::IsEnabled(form2)) << "the report form waits for the dialogue";
     ui::Screenshot(KESTRINE_BUILD_DIR, L"restore-dialogue");
 
+    EXPECT_FALSE(ui::ControlEnabled(form2, ids::kReportCommand4)) << "nothing to save before the restore";
+    // Declined, nothing is put back.
     ASSERT_TRUE(ui::Click(dialogue, ids::kRestoreCommand1));
-    const std::wstring outcome = L"Not Restored (already there) : " + stays + L"\r\nRestored : " + gone +
-                                 L"\r\nRestored : HKEY_LOCAL_MACHINE\\" + key.path() + L"\r\n";
+    const auto declined = ui::WaitForMessageBox(program.pid(), L"Kestrine");
+    ASSERT_TRUE(declined) << "no question before the restore";
+    ASSERT_TRUE(ui::Answer(declined, IDNO));
+    EXPECT_EQ(ui::ControlText(dialogue, ids::kRestoreOutcome), L"");
+    EXPECT_EQ(::GetFileAttributesW(gone.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_TRUE(ui::Click(dialogue, ids::kRestoreCommand1));
+    const std::wstring newestName = newest.substr(newest.rfind(L'\\') + 1);
+    const auto question = ui::WaitForMessageBox(program.pid(), L"Kestrine");
+    ASSERT_TRUE(question) << "no question before the restore";
+    EXPECT_EQ(question.text, L"Restoring puts back what Kestrine removed, which may include the hijacker. "
+                             L"Restore the pass of " + newestName + L"?");
+    EXPECT_EQ(question.buttons, (std::vector<int>{IDYES, IDNO}));
+    ASSERT_TRUE(ui::Answer(question, IDYES));
+    const std::wstring outcome = L"Restored 2 of 3 items\r\nNot Restored (already there) : " + stays +
+                                 L"\r\nRestored : " + gone + L"\r\nRestored : HKEY_LOCAL_MACHINE\\" + places.key +
+                                 L"\r\n";
     std::wstring shown;
     EXPECT_TRUE(testing::WaitUntil([&] {
         shown = ui::ControlText(dialogue, ids::kRestoreOutcome);
@@ -111,15 +145,16 @@ TEST(RestoreBackupsDialogue, ListsNewestFirstRestoresTheChosenPassAndReportsEach
     }));
     EXPECT_EQ(report, reportBefore + L"Restoring Backups from " + newest + L"\r\n" + outcome);
     EXPECT_TRUE(ui::IsEnabled(form2));
+    EXPECT_TRUE(ui::ControlEnabled(form2, ids::kReportCommand4)) << "the restore's lines can be saved";
 
     // What the chosen pass held is back; the older pass was left alone.
     EXPECT_EQ(testing::ReadFileBytes(gone), "MZ " + Narrow(gone));
     EXPECT_EQ(testing::ReadFileBytes(stays), "the user's own");
     EXPECT_EQ(::GetFileAttributesW(older.c_str()), INVALID_FILE_ATTRIBUTES);
-    const testing::StoredValue restored = testing::ReadValue(key.root(), key.path(), L"n");
+    const testing::StoredValue restored = testing::ReadValue(RegistryRoot::LocalMachine, places.key, L"n");
     EXPECT_EQ(restored.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(restored.bytes, std::string(reinterpret_cast<const char*>(&number), sizeof number));
-    EXPECT_TRUE(testing::KeyIsThere(key.root(), key / L"below"));
+    EXPECT_TRUE(testing::KeyIsThere(RegistryRoot::LocalMachine, places.key + L"\\below"));
     program.Kill();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/hashing.h"
+#include "backup/restore_places.h"
 #include "registry_test_keys.h"
 #include "reflist/digest_text.h"
 #include "test_support.h"
@@ -92,28 +93,47 @@ TEST(BackupSession, APassThatSavesNothingMakesNoFolder) {
     EXPECT_FALSE(platform::FolderExists(scratch / L"KS Backups"));
 }
 
-TEST(BackupSession, SavedItemsAgreeWithTheManifestAndRestoreExactly) {
+// Places of the kinds a pass cleans, each under a name of this run: a file in
+// the Windows folder, a service key, a start-up value.
+struct CleanedPlaces {
+    std::wstring file = platform::WindowsFolder() + L"\\" + testing::UniqueName(L"hijacker.dll");
+    std::wstring key = L"SYSTEM\\CurrentControlSet\\Services\\" + testing::UniqueName(L"backupkey");
+    std::wstring runKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    std::wstring valueName = testing::UniqueName(L"backupvalue");
+    CleanedPlaces() { testing::CreateKeyAt(RegistryRoot::LocalMachine, key); }
+    ~CleanedPlaces() {
+        ::DeleteFileW(file.c_str());
+        testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+        HKEY opened = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, runKey.c_str(), 0, KEY_SET_VALUE, &opened) == ERROR_SUCCESS) {
+            ::RegDeleteValueW(opened, valueName.c_str());
+            ::RegCloseKey(opened);
+        }
+    }
+};
+
+TEST(BackupSession, SavedItemsAgreeWithTheManifestAndRestoreExactlyOnce) {
     ScratchFolder scratch(L"backups");
-    const std::wstring file = scratch / L"hijacker.dll";
+    CleanedPlaces places;
+    const std::wstring file = places.file;
     const std::string fileBytes = std::string("MZ\x00\x01 not a program", 18);
     testing::WriteFileBytes(file, fileBytes);
-    TestKey key(RegistryRoot::LocalMachine, L"backupkey");
-    PlantEveryType(key.root(), key.path());
-    const std::wstring deeper = key.Plant(L"sub\\deeper");
-    PlantEveryType(key.root(), deeper);
-    key.Plant(L"empty sub");
-    TestKey values(RegistryRoot::CurrentUser, L"backupvalue");
+    PlantEveryType(RegistryRoot::LocalMachine, places.key);
+    const std::wstring deeper = places.key + L"\\sub\\deeper";
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, deeper);
+    PlantEveryType(RegistryRoot::LocalMachine, deeper);
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, places.key + L"\\empty sub");
     const std::string page = Utf16(L"http://hijacked.example/");
-    testing::PlantValue(values.root(), values.path(), L"Start Page", REG_EXPAND_SZ, page.data(),
+    testing::PlantValue(RegistryRoot::CurrentUser, places.runKey, places.valueName, REG_EXPAND_SZ, page.data(),
                         static_cast<DWORD>(page.size()));
 
-    BackupSession session(scratch / L"KS Backups");
+    BackupSession session(scratch / L"Kestrine\\Backups");
     session.BeginPass();
     ASSERT_TRUE(session.SaveFile(file));
-    ASSERT_TRUE(session.SaveKey(key.root(), key.path()));
-    ASSERT_TRUE(session.SaveValue(values.root(), values.path(), L"Start Page"));
+    ASSERT_TRUE(session.SaveKey(RegistryRoot::LocalMachine, places.key));
+    ASSERT_TRUE(session.SaveValue(RegistryRoot::CurrentUser, places.runKey, places.valueName));
     const std::wstring folder = session.Folder();
-    ASSERT_EQ(folder.rfind(scratch / L"KS Backups\\", 0), 0u) << "the folder is under KS Backups";
+    ASSERT_EQ(folder.rfind(scratch / L"Kestrine\\Backups\\", 0), 0u) << "the folder is under Backups";
 
     const std::vector<ManifestEntry> manifest = ManifestOf(folder);
     ASSERT_EQ(manifest.size(), 3u);
@@ -123,39 +143,64 @@ TEST(BackupSession, SavedItemsAgreeWithTheManifestAndRestoreExactly) {
     EXPECT_EQ(manifest[0].md5, Md5Text(fileBytes));
     EXPECT_EQ(testing::ReadFileBytes(folder + L"\\" + manifest[0].name), fileBytes);
     EXPECT_EQ(manifest[1].kind, BackupKind::Key);
-    EXPECT_EQ(manifest[1].place, L"HKEY_LOCAL_MACHINE\\" + key.path());
+    EXPECT_EQ(manifest[1].place, L"HKEY_LOCAL_MACHINE\\" + places.key);
     EXPECT_EQ(manifest[2].kind, BackupKind::Value);
-    EXPECT_EQ(manifest[2].place, L"HKEY_CURRENT_USER\\" + values.path() + L"\\Start Page");
+    EXPECT_EQ(manifest[2].place, L"HKEY_CURRENT_USER\\" + places.runKey + L"\\" + places.valueName);
     const std::string keyFile = testing::ReadFileBytes(folder + L"\\" + manifest[1].name);
     ASSERT_GE(keyFile.size(), 2u);
     EXPECT_EQ(keyFile.substr(0, 2), "\xFF\xFE");
 
     // Everything removed, then put back from the folder.
     ASSERT_TRUE(::DeleteFileW(file.c_str()));
-    testing::UnlockAndDelete(key.root(), key.path());
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, places.key);
     HKEY opened = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, values.path().c_str(), 0, KEY_SET_VALUE, &opened), ERROR_SUCCESS);
-    ::RegDeleteValueW(opened, L"Start Page");
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, places.runKey.c_str(), 0, KEY_SET_VALUE, &opened), ERROR_SUCCESS);
+    ::RegDeleteValueW(opened, places.valueName.c_str());
     ::RegCloseKey(opened);
 
-    const std::vector<std::wstring> lines = RestoreBackupFolder(folder, platform::SystemFolder());
-    EXPECT_EQ(lines, (std::vector<std::wstring>{L"Restored : " + manifest[0].place + L"\r\n",
+    const RestoreRequest request{folder, scratch / L"Kestrine",
+                                 FileRestoreFolders{platform::WindowsFolder(), platform::SystemFolder(), L""}};
+    const std::vector<std::wstring> lines = RestoreBackupFolder(request);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"Restored 3 of 3 items\r\n",
+                                                 L"Restored : " + manifest[0].place + L"\r\n",
                                                  L"Restored : " + manifest[1].place + L"\r\n",
                                                  L"Restored : " + manifest[2].place + L"\r\n"}));
     EXPECT_EQ(testing::ReadFileBytes(file), fileBytes);
-    ExpectEveryType(key.root(), key.path());
-    ExpectEveryType(key.root(), deeper);
-    EXPECT_TRUE(testing::KeyIsThere(key.root(), key / L"empty sub"));
-    const testing::StoredValue restored = testing::ReadValue(values.root(), values.path(), L"Start Page");
+    ExpectEveryType(RegistryRoot::LocalMachine, places.key);
+    ExpectEveryType(RegistryRoot::LocalMachine, deeper);
+    EXPECT_TRUE(testing::KeyIsThere(RegistryRoot::LocalMachine, places.key + L"\\empty sub"));
+    const testing::StoredValue restored = testing::ReadValue(RegistryRoot::CurrentUser, places.runKey, places.valueName);
     EXPECT_EQ(restored.type, static_cast<DWORD>(REG_EXPAND_SZ));
     EXPECT_EQ(restored.bytes, page);
 
-    // A file that is back (or came back some other way) is never overwritten.
+    // The same pass again finds everything back; a file the user has put
+    // there meanwhile is never overwritten.
     testing::WriteFileBytes(file, "the user's own");
-    const std::vector<std::wstring> again = RestoreBackupFolder(folder, platform::SystemFolder());
-    ASSERT_FALSE(again.empty());
-    EXPECT_EQ(again[0], L"Not Restored (already there) : " + file + L"\r\n");
+    EXPECT_EQ(RestoreBackupFolder(request),
+              (std::vector<std::wstring>{L"Restored 0 of 3 items\r\n",
+                                         L"Not Restored (already there) : " + manifest[0].place + L"\r\n",
+                                         L"Not Restored (already there) : " + manifest[1].place + L"\r\n",
+                                         L"Not Restored (already there) : " + manifest[2].place + L"\r\n"}));
     EXPECT_EQ(testing::ReadFileBytes(file), "the user's own");
+}
+
+TEST(BackupSession, AManifestCutShortStillListsThePassWithTheItemsBeforeTheCut) {
+    ScratchFolder scratch(L"backups");
+    const std::wstring file = scratch / L"x.dll";
+    testing::WriteFileBytes(file, "MZ");
+    BackupSession session(scratch / L"Kestrine\\Backups");
+    session.BeginPass();
+    ASSERT_TRUE(session.SaveFile(file));
+    const std::string one = testing::ReadFileBytes(session.Folder() + L"\\backup.txt");
+    ASSERT_TRUE(session.SaveFile(file));
+    const std::string two = testing::ReadFileBytes(session.Folder() + L"\\backup.txt");
+    ASSERT_EQ(two.rfind(one, 0), 0u) << "the second line follows the first";
+    for (std::size_t cut = one.size(); cut < two.size(); ++cut) {
+        testing::WriteFileBytes(session.Folder() + L"\\backup.txt", two.substr(0, cut));
+        const std::vector<BackupFolderInfo> listed = ListBackupFolders(scratch / L"Kestrine\\Backups");
+        ASSERT_EQ(listed.size(), 1u) << "cut at byte " << cut;
+        EXPECT_EQ(listed[0].items, 1u) << "cut at byte " << cut;
+    }
 }
 
 TEST(BackupSession, NoBackupWhereTheFolderCannotBeMadeOrTheItemRead) {

@@ -234,6 +234,7 @@ TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
     }
     testing::CreateKeyAt(root, planted.Path(1) + L"\\Enum");
     ASSERT_TRUE(testing::SetDaclText(root, planted.Path(1) + L"\\Enum", L"D:P"));
+    const std::wstring key1Before = testing::DaclText(root, planted.Path(0));
     const std::wstring key2Before = testing::DaclText(root, planted.Path(1));
     // Key 3 resists deletion (an empty DACL makes SHDeleteKey fail); key 4 is
     // an ordinary tree; key 5 is not there.
@@ -249,6 +250,8 @@ TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
                                              L"key " + KeyPlace(root, planted.Path(2)),
                                              L"key " + KeyPlace(root, planted.Path(3))};
     EXPECT_EQ(backups.calls, saved) << "each key there is saved, the missing fifth is not";
+    EXPECT_EQ(backups.accessListsBefore, (std::vector<std::wstring>{key1Before, key2Before}))
+        << "the keys opened up first are saved with the access lists they had before";
 
     EXPECT_EQ(report.text,
               L"Removed LEGACY___NS_Service_3 Key\r\n"

@@ -178,7 +178,12 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
 
         ScanState state;
         RecordedReport report;
-        RemoveRandomKeyEntries(state, report, Unchecked());
+        testing::RecordingBackups backups;
+        RemoveRandomKeyEntries(state, report, backups);
+        if (c.stay.empty()) {
+            EXPECT_EQ(backups.accessListsBefore, (std::vector<std::wstring>{before[0], before[1], before[2]}))
+                << "each key is saved with the access list it had before it was opened up";
+        }
 
         std::wstring expected;
         for (const std::wstring& below : c.stay) expected += L"Failed to Delete Random Key " + device + below + L"\r\n";

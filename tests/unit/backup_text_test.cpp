@@ -132,6 +132,68 @@ TEST(Manifest, LinesReadBackAndForeignLinesAreSkipped) {
     }
 }
 
+TEST(Manifest, FileStampsAndKeyAccessListsReadBackAndOlderLinesStillRead) {
+    ManifestEntry file{BackupKind::File, L"C:\\WINDOWS\\x.dll", 3, L"900150983CD24FB0D6963F7D28E17F72",
+                       L"file-0001.saved"};
+    file.stamp = SavedFileStamp{0x27, 130000000000000000ull, 130000000012345678ull};
+    ManifestEntry key{BackupKind::Key, L"HKEY_LOCAL_MACHINE\\SYSTEM\\S\\odd", 0, L"", L"key-0002.reg"};
+    key.accessList = L"D:P(A;;KA;;;SY)(A;;KR;;;WD)";
+    EXPECT_EQ(ManifestLine(file), L"File\tC:\\WINDOWS\\x.dll\t3\t900150983CD24FB0D6963F7D28E17F72\tfile-0001.saved"
+                                  L"\t00000027\t130000000000000000\t130000000012345678\r\n");
+    EXPECT_EQ(ManifestLine(key), L"Key\tHKEY_LOCAL_MACHINE\\SYSTEM\\S\\odd\t\t\tkey-0002.reg\tD:P(A;;KA;;;SY)(A;;KR;;;WD)\r\n");
+
+    const std::wstring older = L"File\tC:\\WINDOWS\\y.dll\t3\t900150983CD24FB0D6963F7D28E17F72\tfile-0003.saved\r\n"
+                               L"Key\tHKEY_LOCAL_MACHINE\\SYSTEM\\S\\old\t\t\tkey-0004.reg\r\n";
+    const std::vector<ManifestEntry> read = ParseManifest(ManifestLine(file) + ManifestLine(key) + older +
+                                                          L"File\tC:\\z\t1\t\tfile-0005.saved\tzz\t1\t2\r\n"  // no hex
+                                                          L"File\tC:\\z\t1\t\tfile-0006.saved\t1\t2\r\n"      // short
+                                                          L"Value\tHKEY_CURRENT_USER\\R\\v\t\t\tvalue-0007.reg\tD:\r\n");
+    ASSERT_EQ(read.size(), 4u);
+    ASSERT_TRUE(read[0].stamp);
+    EXPECT_EQ(read[0].stamp->attributes, 0x27u);
+    EXPECT_EQ(read[0].stamp->created, 130000000000000000ull);
+    EXPECT_EQ(read[0].stamp->written, 130000000012345678ull);
+    EXPECT_EQ(read[1].accessList, key.accessList);
+    EXPECT_FALSE(read[2].stamp) << "an older pass's file has no stamp";
+    EXPECT_EQ(read[2].place, L"C:\\WINDOWS\\y.dll");
+    EXPECT_EQ(read[3].accessList, L"") << "an older pass's key has no access list";
+}
+
+TEST(Manifest, AWriteCutShortLosesOnlyItsOwnLine) {
+    const std::wstring first = L"File\tC:\\WINDOWS\\a.dll\t1\t0CC175B9C0F1B6A831C399E269772661\tfile-0001.saved\r\n";
+    const std::wstring last = L"Key\tHKEY_LOCAL_MACHINE\\SYSTEM\\S\\odd\t\t\tkey-0002.reg\tD:P(A;;KA;;;SY)\r\n";
+    for (std::size_t cut = 0; cut < last.size(); ++cut) {
+        const std::vector<ManifestEntry> read = ParseManifest(first + last.substr(0, cut));
+        ASSERT_EQ(read.size(), 1u) << "cut after " << cut << " characters";
+        EXPECT_EQ(read[0].name, L"file-0001.saved");
+    }
+    EXPECT_EQ(ParseManifest(first + last).size(), 2u);
+}
+
+TEST(RegFileNames, LineBreaksAndNulsInAnyNameOfTheTreeAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<RegKeyRecord> keys;
+        bool fits;
+    };
+    const std::wstring key = L"HKEY_LOCAL_MACHINE\\SYSTEM\\S\\odd";
+    const Case cases[] = {
+        {"plain names, brackets and quotes", {{key + L"\\a]b", {{L"x\"y\\", 1, {}}}}}, true},
+        {"CR LF in a key below", {{key, {}}, {key + L"\\a]\r\n[HKEY_CURRENT_USER\\x", {}}}, false},
+        {"a lone LF in the key", {{key + L"\n", {}}}, false},
+        {"a lone CR in a value name", {{key, {{L"v\r", 1, {}}}}}, false},
+        {"a NUL in a value name", {{key, {{std::wstring(L"v\0w", 3), 1, {}}}}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NamesFitRegFile(c.keys), c.fits) << c.what;
+}
+
+TEST(HoldsString, OnlyThatTextAsAPlainString) {
+    EXPECT_TRUE(HoldsString({L"Start Page", 1, Utf16Bytes(L"http://x/")}, L"http://x/"));
+    EXPECT_FALSE(HoldsString({L"Start Page", 1, Utf16Bytes(L"http://y/")}, L"http://x/"));
+    EXPECT_FALSE(HoldsString({L"Start Page", 2, Utf16Bytes(L"http://x/")}, L"http://x/"));
+    EXPECT_FALSE(HoldsString({L"Start Page", 1, Utf16Bytes(L"http://x/", false)}, L"http://x/"));
+}
+
 TEST(BackupNames, NumberedWithNoEndingThatRuns) {
     EXPECT_EQ(BackupItemName(1, BackupKind::File), L"file-0001.saved");
     EXPECT_EQ(BackupItemName(12345, BackupKind::File), L"file-12345.saved");
