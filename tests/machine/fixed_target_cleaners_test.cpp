@@ -265,7 +265,7 @@ TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
     EXPECT_TRUE(testing::KeyIsThere(root, planted.parents[2])) << "the Uninstall key itself stays";
 }
 
-TEST(HijackerKeys, ALinkIsRemovedAsTheLinkAndNothingBehindItIsTouched) {
+TEST(HijackerKeys, ALinkIsRemovedAsTheLinkAndAKeyThatCannotBeOpenedIsReported) {
     PlantedHijackerKeys planted;
     const RegistryRoot root = planted.base.root();
     // Another program's key, with a value, a subkey and an access list of its own.
@@ -286,15 +286,25 @@ TEST(HijackerKeys, ALinkIsRemovedAsTheLinkAndNothingBehindItIsTouched) {
         testing::PlantKeyLink(root, planted.Path(i) + L"\\Link", victim.path());
     }
 
+    // Key 5 is there but cannot be opened at all.
+    testing::CreateKeyAt(root, planted.Path(4));
+    ASSERT_TRUE(testing::LockFromRestrictedCaller(root, planted.Path(4)));
+
     RecordedReport report;
     testing::RecordingBackups backups;
-    for (const HijackerKey& key : planted.keys) RemoveHijackerKey(root, key, report, backups);
+    for (size_t i = 0; i < 4; ++i) RemoveHijackerKey(root, planted.keys[i], report, backups);
+    {
+        testing::RestrictedCaller restricted;
+        RemoveHijackerKey(root, planted.keys[4], report, backups);
+    }
 
     EXPECT_EQ(report.text,
               L"Removed LEGACY___NS_Service_3 Key\r\n"
               L"Removed __NS_Service_3 Key\r\n"
               L"Removed Uninstall Key (HSA)\r\n"
-              L"Removed Uninstall Key (SE)\r\n");
+              L"Removed Uninstall Key (SE)\r\n"
+              L"Error Removing Uninstall Key (SW)\r\n");
+    EXPECT_TRUE(testing::KeyIsThere(root, planted.Path(4)));
     for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(KeyIsGone(root, planted.Path(i))) << i;
     EXPECT_EQ(testing::TreeText(root, victim.path()), victimBefore);
     EXPECT_EQ(testing::DaclText(root, victim.path()), victimAccess) << "no grant went through the link";
