@@ -12,8 +12,11 @@ constexpr int kMaxDepth = 64;
 
 bool ReadInto(platform::RegistryRoot root, const std::wstring& path, int depth, std::vector<RegKeyRecord>& out) {
     if (depth > kMaxDepth) return false;
-    const platform::OpenedKey opened = platform::OpenKeyWithAccess(root, path, kKeyRead);
+    // A registry link is saved as the link, its target path, and not entered.
+    const platform::OpenedKey opened = platform::OpenKeyWithAccess(root, path, kKeyRead, platform::RegistryView::Native,
+                                                                   platform::LinkOpen::Itself);
     if (!opened.result.ok) return false;
+    const bool link = platform::KeyIsLink(opened.key);
     RegKeyRecord record;
     record.path = KeyPlace(root, path);
     for (std::uint32_t index = 0;; ++index) {
@@ -25,6 +28,7 @@ bool ReadInto(platform::RegistryRoot root, const std::wstring& path, int depth, 
         record.values.push_back(RegValueRecord{std::move(value.name), value.type, std::move(value.bytes)});
     }
     out.push_back(std::move(record));
+    if (link) return true;
     for (const std::wstring& subkey : EnumSubkeyNames(root, path))
         if (!ReadInto(root, path + L"\\" + subkey, depth + 1, out)) return false;
     return true;

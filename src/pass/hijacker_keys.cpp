@@ -11,7 +11,9 @@ namespace kestrine {
 
 void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, ReportSink& report, Backups& backups) {
     const std::wstring tested = std::wstring(key.parent) + L"\\" + key.subkey;
-    if (!KeyExists(root, tested)) return;
+    // Still there: a link at the tested place, even when what it points to is
+    // not, and a key that cannot be opened.
+    if (KeyIsGone(root, tested)) return;
     const platform::OpenedKey parent =
         platform::OpenKeyWithAccess(root, key.parent, platform::key_access::AllKeyRights);
     std::optional<SavedKeyAccess> before;

@@ -26,7 +26,10 @@ void SearchFolder(const std::wstring& folder, const std::vector<std::wstring>& k
             platform::RemoveLink(path);
             continue;
         }
-        platform::SetNormalAttributes(path);
+        // A second name of a file elsewhere shares that file's attributes:
+        // only this name goes, and the attributes stay as they are.
+        const auto names = platform::FileLinkCount(path);
+        if (names && *names == 1) platform::SetNormalAttributes(path);
         platform::DeleteFilePath(path);
     }
     for (const platform::FolderEntry& entry : listing.entries) {
@@ -54,22 +57,73 @@ std::wstring Normalised(const std::wstring& path) {
     return full;
 }
 
-bool IsRoot(const std::wstring& normalised) {
+// How much of the path is its root: "C:", "\\\\?\\C:", "\\\\server\\share" or
+// "\\\\?\\UNC\\server\\share".
+std::size_t RootLength(const std::wstring& normalised) {
     std::wstring_view p = normalised;
+    std::size_t skipped = 0;
+    bool share = false;
     if (p.substr(0, 4) == L"\\\\?\\" || p.substr(0, 4) == L"\\\\.\\") {
         p.remove_prefix(4);
+        skipped = 4;
         if (p.size() >= 4 && platform::SameTextIgnoringCase(p.substr(0, 4), L"UNC\\")) {
             p.remove_prefix(4);
-            // \\?\UNC\server\share: the root of a share.
-            const auto slash = p.find(L'\\');
-            return slash == std::wstring_view::npos || p.find(L'\\', slash + 1) == std::wstring_view::npos;
+            skipped += 4;
+            share = true;
         }
     } else if (p.substr(0, 2) == L"\\\\") {
         p.remove_prefix(2);
-        const auto slash = p.find(L'\\');
-        return slash == std::wstring_view::npos || p.find(L'\\', slash + 1) == std::wstring_view::npos;
+        skipped = 2;
+        share = true;
     }
-    return p.size() <= 2;  // "C:", or nothing left
+    if (!share) return skipped + (p.size() < 2 ? p.size() : 2);
+    const auto slash = p.find(L'\\');
+    if (slash == std::wstring_view::npos) return normalised.size();
+    const auto end = p.find(L'\\', slash + 1);
+    return end == std::wstring_view::npos ? normalised.size() : skipped + end;
+}
+
+bool IsRoot(const std::wstring& normalised) { return RootLength(normalised) >= normalised.size(); }
+
+bool IsTempName(std::wstring_view name) {
+    return platform::SameTextIgnoringCase(name, L"Temp") || platform::SameTextIgnoringCase(name, L"Tmp");
+}
+
+bool IsAllDigits(std::wstring_view name) {
+    if (name.empty()) return false;
+    for (wchar_t c : name)
+        if (c < L'0' || c > L'9') return false;
+    return true;
+}
+
+// "Temp" or "Tmp", or a numbered folder in one (a terminal server's
+// per-session temporary folder).
+bool HasTemporaryName(const std::wstring& normalised) {
+    const std::size_t root = RootLength(normalised);
+    const auto last = normalised.rfind(L'\\');
+    if (last == std::wstring::npos || last < root) return false;
+    const std::wstring_view name = std::wstring_view(normalised).substr(last + 1);
+    if (IsTempName(name)) return true;
+    if (!IsAllDigits(name)) return false;
+    const auto before = normalised.rfind(L'\\', last - 1);
+    if (before == std::wstring::npos || before < root) return false;
+    return IsTempName(std::wstring_view(normalised).substr(before + 1, last - before - 1));
+}
+
+// True when a folder on the way to the path, or the path itself, is a
+// junction, symbolic link or mount point, or cannot be looked at: the
+// clean would then reach what lies behind it. A missing folder ends the
+// walk, since nothing below it can be entered.
+bool PassesThroughLink(const std::wstring& normalised) {
+    for (std::size_t at = normalised.find(L'\\', RootLength(normalised));; at = normalised.find(L'\\', at + 1)) {
+        const std::wstring prefix = normalised.substr(0, at);
+        if (prefix.size() > RootLength(normalised)) {
+            const auto attributes = platform::FileAttributes(prefix);
+            if (!attributes) return !platform::PathIsGone(prefix);
+            if (*attributes & platform::file_attribute::ReparsePoint) return true;
+        }
+        if (at == std::wstring::npos) return false;
+    }
 }
 
 // True when the folder is the other one, or holds it at any depth.
@@ -95,7 +149,7 @@ void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<st
 bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstring>& systemFolders) {
     const std::wstring target = Normalised(folder);
     if (target.empty()) return true;  // names no folder: the walk finds nothing to remove
-    if (IsRoot(target)) return false;
+    if (IsRoot(target) || !HasTemporaryName(target) || PassesThroughLink(target)) return false;
     for (const std::wstring& system : systemFolders) {
         const std::wstring kept = Normalised(system);
         if (!kept.empty() && IsOrHolds(target, kept)) return false;
@@ -104,7 +158,16 @@ bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstrin
 }
 
 void CleanTempFolder(const ScanState& state, ReportSink& report, const std::vector<std::wstring>& kept) {
-    if (!IsTemporaryFolder(state.TempDir, {state.WinDir, state.SysDir, platform::UserProfileFolder()})) {
+    // TMP can name any folder, and the clean runs with administrator rights.
+    const std::vector<std::wstring> neverEmptied = {state.WinDir,
+                                            state.SysDir,
+                                            platform::SystemWow64Folder(),
+                                            platform::UserProfileFolder(),
+                                            platform::UsersFolder(),
+                                            platform::ProgramFilesFolder(),
+                                            platform::ProgramFilesX86Folder(),
+                                            platform::ProgramDataFolder()};
+    if (!IsTemporaryFolder(state.TempDir, neverEmptied)) {
         report.AppendReport(L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
         return;
     }

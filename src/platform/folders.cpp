@@ -24,6 +24,14 @@ std::wstring ReadFolder(UINT firstBuffer, const std::function<UINT(wchar_t*, UIN
     return {};
 }
 
+std::wstring KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path))) out = path;
+    ::CoTaskMemFree(path);  // the call may set it on failure too
+    return out;
+}
+
 }  // namespace
 
 std::wstring WindowsFolder() {
@@ -47,6 +55,10 @@ std::wstring ProgramDataFolder() {
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
     return buffer;
 }
+
+std::wstring UsersFolder() { return KnownFolder(FOLDERID_UserProfiles); }
+std::wstring ProgramFilesFolder() { return KnownFolder(FOLDERID_ProgramFiles); }
+std::wstring ProgramFilesX86Folder() { return KnownFolder(FOLDERID_ProgramFilesX86); }
 
 std::wstring UserProfileFolder() {
     wchar_t buffer[MAX_PATH] = {};

@@ -16,6 +16,11 @@ std::wstring SystemWow64Folder();
 // The folder for all users' program data (C:\ProgramData); empty when the
 // shell cannot tell.
 std::wstring ProgramDataFolder();
+// The folder that holds the users' profiles (C:\Users), and the two Program
+// Files folders of 64-bit Windows; empty when the shell cannot tell.
+std::wstring UsersFolder();
+std::wstring ProgramFilesFolder();
+std::wstring ProgramFilesX86Folder();
 // The logged-on user's profile folder, as the shell reports it; empty when
 // the call fails.
 std::wstring UserProfileFolder();

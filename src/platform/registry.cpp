@@ -1,7 +1,9 @@
 #include "platform/registry.h"
 
 #include <windows.h>
-#include <shlwapi.h>
+#include <winternl.h>
+
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
 
 namespace kestrine::platform {
 namespace {
@@ -19,6 +21,47 @@ bool IsPredefined(void* key) {
 }
 
 HKEY Handle(const RegistryKey& key) { return static_cast<HKEY>(key.get()); }
+
+DWORD Options(LinkOpen link) { return link == LinkOpen::Itself ? REG_OPTION_OPEN_LINK : 0; }
+
+// The names of the key's subkeys, in enumeration order.
+LONG SubkeyNames(HKEY key, std::vector<std::wstring>& names) {
+    DWORD longest = 0;
+    LONG status = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    std::wstring buffer(static_cast<size_t>(longest) + 1, L'\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD length = longest + 1;
+        status = ::RegEnumKeyExW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+        if (status != ERROR_SUCCESS) return status;
+        names.emplace_back(buffer.data(), length);
+    }
+}
+
+// Every key is opened as itself, so a link is deleted as the link (opened
+// so, it has no subkeys): what it points to is someone else's. The rights
+// are asked for apart, as SHDeleteKey asks for them: reading to walk the
+// key, then delete alone.
+LONG DeleteTree(HKEY parent, const std::wstring& subkey) {
+    {
+        HKEY raw = nullptr;
+        const LONG status = ::RegOpenKeyExW(parent, subkey.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &raw);
+        if (status != ERROR_SUCCESS) return status;
+        const RegistryKey key(raw);
+        std::vector<std::wstring> children;
+        if (const LONG listed = SubkeyNames(raw, children); listed != ERROR_SUCCESS) return listed;
+        for (const std::wstring& child : children)
+            if (const LONG deleted = DeleteTree(raw, child); deleted != ERROR_SUCCESS) return deleted;
+    }
+    HKEY raw = nullptr;
+    const LONG status = ::RegOpenKeyExW(parent, subkey.c_str(), REG_OPTION_OPEN_LINK, DELETE, &raw);
+    if (status != ERROR_SUCCESS) return status;
+    const RegistryKey key(raw);
+    const NTSTATUS deleted = ::NtDeleteKey(raw);
+    return deleted >= 0 ? ERROR_SUCCESS : static_cast<LONG>(::RtlNtStatusToDosError(deleted));
+}
 
 OpenedKey Opened(LONG status, HKEY key) {
     OpenedKey out;
@@ -43,19 +86,28 @@ void RegistryKeyTag::Close(void* key) {
 
 static REGSAM ViewFlag(RegistryView view) { return view == RegistryView::Wow32 ? KEY_WOW64_32KEY : 0; }
 
-OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access, RegistryView view) {
+OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access, RegistryView view,
+                            LinkOpen link) {
     HKEY key = nullptr;
-    const LONG status = ::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, access | ViewFlag(view), &key);
+    const LONG status =
+        ::RegOpenKeyExW(RootHandle(root), path.c_str(), Options(link), access | ViewFlag(view), &key);
     return Opened(status, key);
 }
 
-OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view) {
+OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view, LinkOpen link) {
     HKEY key = nullptr;
-    // RegOpenKey has no view; the 32-bit view asks for the same rights through RegOpenKeyEx.
-    const LONG status = view == RegistryView::Native
+    // RegOpenKey has neither a view nor options; RegOpenKeyEx asks for the same rights with them.
+    const LONG status = view == RegistryView::Native && link == LinkOpen::Follow
                             ? ::RegOpenKeyW(RootHandle(root), path.c_str(), &key)
-                            : ::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, MAXIMUM_ALLOWED | ViewFlag(view), &key);
+                            : ::RegOpenKeyExW(RootHandle(root), path.c_str(), Options(link),
+                                              MAXIMUM_ALLOWED | ViewFlag(view), &key);
     return Opened(status, key);
+}
+
+bool KeyIsLink(const RegistryKey& key) {
+    DWORD type = REG_NONE;
+    return ::RegQueryValueExW(Handle(key), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
 }
 
 ValueInfo QueryValueInfo(const RegistryKey& key, const std::wstring& name) {
@@ -150,7 +202,7 @@ ValueEntry EnumValue(const RegistryKey& key, std::uint32_t index) {
 }
 
 Win32Result DeleteKeyTree(const RegistryKey& parent, const std::wstring& subkey) {
-    return FromStatus(static_cast<LONG>(::SHDeleteKeyW(Handle(parent), subkey.c_str())));
+    return FromStatus(DeleteTree(Handle(parent), subkey));
 }
 
 }  // namespace kestrine::platform

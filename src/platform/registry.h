@@ -29,6 +29,7 @@ using RegistryKey = OwnedHandle<RegistryKeyTag>;
 namespace key_access {
 inline constexpr std::uint32_t QueryValue = 0x0001;
 inline constexpr std::uint32_t EnumerateSubKeys = 0x0008;
+inline constexpr std::uint32_t Delete = 0x00010000;
 // Query value, set value, create subkey, enumerate subkeys, notify, create link.
 inline constexpr std::uint32_t AllKeyRights = 0x003F;
 inline constexpr std::uint32_t ReadControl = 0x00020000;
@@ -42,6 +43,7 @@ inline constexpr std::uint32_t String = 1;
 inline constexpr std::uint32_t ExpandString = 2;
 inline constexpr std::uint32_t Binary = 3;
 inline constexpr std::uint32_t Dword = 4;
+inline constexpr std::uint32_t Link = 6;  // a registry link's SymbolicLinkValue
 inline constexpr std::uint32_t MultiString = 7;
 }  // namespace value_type
 
@@ -50,11 +52,22 @@ struct OpenedKey {
     RegistryKey key;  // empty when the open failed
 };
 
-// RegOpenKeyEx with options 0 and the given rights, in the view.
+// How the last key of a path is opened when it is a registry link: Follow
+// opens the key it points to, Itself the link (REG_OPTION_OPEN_LINK). Keys
+// on the way to it are always followed.
+enum class LinkOpen { Follow, Itself };
+
+// RegOpenKeyEx with the given rights, in the view.
 OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access,
-                            RegistryView view = RegistryView::Native);
+                            RegistryView view = RegistryView::Native, LinkOpen link = LinkOpen::Follow);
 // RegOpenKey: the rights the caller may have (maximum allowed), in the view.
-OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view = RegistryView::Native);
+OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view = RegistryView::Native,
+                  LinkOpen link = LinkOpen::Follow);
+
+// True when the opened key is a registry link: it holds a REG_LINK value
+// "SymbolicLinkValue". The key must be opened as LinkOpen::Itself with
+// KEY_QUERY_VALUE; false when the value cannot be read.
+bool KeyIsLink(const RegistryKey& key);
 
 struct ValueInfo {
     Win32Result result;
@@ -96,7 +109,10 @@ struct ValueEntry {
 // The value at this index with its whole data, however long its name or data.
 ValueEntry EnumValue(const RegistryKey& key, std::uint32_t index);
 
-// SHDeleteKey: the subkey with everything below it.
+// The subkey with everything below it, as SHDeleteKey deletes it, except
+// that each key is opened as itself: a registry link anywhere in the tree is
+// deleted as the link, and what it points to is never entered. Stops at the
+// first key that cannot be deleted.
 Win32Result DeleteKeyTree(const RegistryKey& parent, const std::wstring& subkey);
 
 }  // namespace kestrine::platform

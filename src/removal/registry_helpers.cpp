@@ -7,13 +7,21 @@ bool KeyExists(platform::RegistryRoot root, const std::wstring& path) {
 }
 
 bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path) {
-    const platform::OpenedKey opened = platform::OpenKey(root, path);
+    const platform::OpenedKey opened =
+        platform::OpenKey(root, path, platform::RegistryView::Native, platform::LinkOpen::Itself);
     if (opened.result.ok) return false;
     // Opening asks for no particular right, so only a missing key (or a
     // missing key on the way to it) answers "not found".
     constexpr std::uint32_t kFileNotFound = 2;
     constexpr std::uint32_t kPathNotFound = 3;
     return opened.result.error == kFileNotFound || opened.result.error == kPathNotFound;
+}
+
+bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path) {
+    const platform::OpenedKey opened =
+        platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, platform::RegistryView::Native,
+                                    platform::LinkOpen::Itself);
+    return opened.result.ok && platform::KeyIsLink(opened.key);
 }
 
 bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name) {

@@ -12,8 +12,12 @@ namespace kestrine {
 bool KeyExists(platform::RegistryRoot root, const std::wstring& path);
 
 // The fresh check after a deletion: true only when the key is not found. A
-// key that is still there but refuses the caller is not gone.
+// key that is still there but refuses the caller is not gone, and neither is
+// a registry link, whether or not what it points to is there.
 bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path);
+
+// True when the key at the path is itself a registry link.
+bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path);
 
 // True when the key opens and holds a value of that name of type REG_SZ
 // (whose data can be read), REG_BINARY or REG_DWORD. Other types, such as

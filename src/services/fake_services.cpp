@@ -97,7 +97,8 @@ void RemoveServiceKeys(ScanState& state, ReportSink& report, Backups& backups) {
         ++number;
         const std::wstring parent = target.parent;
         const std::wstring path = parent + L"\\" + target.subkey;
-        if (!KeyExists(RegistryRoot::LocalMachine, path)) continue;
+        // Listed by its parent but not to be opened is still there, and gets its line.
+        if (KeyIsGone(RegistryRoot::LocalMachine, path)) continue;
         const bool saved = backups.SaveKey(RegistryRoot::LocalMachine, path);
         {
             const platform::OpenedKey opened =

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "removal/registry_helpers.h"
+
 namespace kestrine {
 namespace {
 
@@ -53,8 +55,13 @@ void GrantKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath, co
         permission.AccountName = accountName;
     }
 
-    const platform::OpenedKey opened = platform::OpenKeyWithAccess(
-        root, keyPath, platform::key_access::ReadControl | platform::key_access::WriteDac);
+    // A link's access list says nothing about the key it points to, and that
+    // key is someone else's: neither is opened up. Opening the key as itself
+    // keeps a link that cannot be recognised from reaching its target.
+    if (IsRegistryLink(root, keyPath)) return;
+    const platform::OpenedKey opened =
+        platform::OpenKeyWithAccess(root, keyPath, platform::key_access::ReadControl | platform::key_access::WriteDac,
+                                    platform::RegistryView::Native, platform::LinkOpen::Itself);
 
     const std::uint32_t oldSize = platform::KeySecuritySize(opened.key, platform::kDaclSecurityInformation);
     if (oldSize == 0) return;

@@ -28,7 +28,8 @@ struct AccountPermission {
 // everything (inherited by subkeys), then every old entry from the first
 // inherited one on. "everyone", in any letter case, is the world SID; any
 // other name is looked up on this machine. Reports nothing; on any failure
-// the key's security stays as it was.
+// the key's security stays as it was. A registry link is left as it is, and
+// nothing is granted on what it points to.
 void GrantKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& accountName);
 
 }  // namespace kestrine

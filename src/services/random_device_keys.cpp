@@ -53,12 +53,20 @@ void CleanRootDeviceKeys(ScanState& state, ReportSink& report, Backups& backups,
         const std::wstring control = instance + L"\\Control";
         if (!IsMarkingDescription(QueryValueText(RegistryRoot::LocalMachine, instance, L"DeviceDesc"))) continue;
 
-        const std::optional<SavedKeyAccess> controlAccess = OpenUp(control);
-        const std::optional<SavedKeyAccess> instanceAccess = OpenUp(instance);
+        // What lies behind a registry link is another key's: the link alone goes.
+        const bool deviceIsLink = IsRegistryLink(RegistryRoot::LocalMachine, device);
+        const bool instanceReached = !deviceIsLink;
+        const bool controlReached = instanceReached && !IsRegistryLink(RegistryRoot::LocalMachine, instance);
+
+        std::optional<SavedKeyAccess> controlAccess, instanceAccess;
+        if (controlReached) controlAccess = OpenUp(control);
+        if (instanceReached) instanceAccess = OpenUp(instance);
         const std::optional<SavedKeyAccess> deviceAccess = OpenUp(device);
 
-        DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, instance, L"Control", controlAccess);
-        DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, device, L"0000", instanceAccess);
+        if (controlReached)
+            DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, instance, L"Control", controlAccess);
+        if (instanceReached)
+            DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, device, L"0000", instanceAccess);
         DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, rootPath, name, deviceAccess);
     }
 }
@@ -67,7 +75,8 @@ void DeleteKeyTree(ScanState& state, ReportSink& report, Backups& backups, platf
                    const std::wstring& parentPath, const std::wstring& subkeyName,
                    const std::optional<SavedKeyAccess>& accessBeforeGrant) {
     const std::wstring path = parentPath + L"\\" + subkeyName;
-    if (!KeyExists(root, path)) return;
+    // A key its parent lists is there even when it cannot be opened.
+    if (KeyIsGone(root, path)) return;
     const bool saved = backups.SaveOpenedUpKey(root, path, AccessListText(accessBeforeGrant));
     {
         const platform::OpenedKey parent =

@@ -6,7 +6,9 @@
 namespace kestrine {
 
 std::optional<SavedKeyAccess> SaveKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath) {
-    const platform::OpenedKey opened = platform::OpenKeyWithAccess(root, keyPath, platform::key_access::ReadControl);
+    // Opened as itself: a link's own list, never that of the key it points to.
+    const platform::OpenedKey opened = platform::OpenKeyWithAccess(
+        root, keyPath, platform::key_access::ReadControl, platform::RegistryView::Native, platform::LinkOpen::Itself);
     if (!opened.result.ok) return std::nullopt;
     const std::uint32_t size = platform::KeySecuritySize(opened.key, platform::kDaclSecurityInformation);
     if (size == 0) return std::nullopt;
@@ -23,7 +25,9 @@ std::wstring AccessListText(const std::optional<SavedKeyAccess>& saved) {
 
 bool RestoreKeyAccess(const SavedKeyAccess& saved) {
     if (saved.descriptor.empty()) return false;
-    const platform::OpenedKey opened = platform::OpenKeyWithAccess(saved.root, saved.path, platform::key_access::WriteDac);
+    const platform::OpenedKey opened =
+        platform::OpenKeyWithAccess(saved.root, saved.path, platform::key_access::WriteDac,
+                                    platform::RegistryView::Native, platform::LinkOpen::Itself);
     if (!opened.result.ok) return false;
     std::vector<std::uint8_t> copy = saved.descriptor;  // the call takes a writable descriptor
     return platform::WriteKeySecurity(opened.key, platform::kDaclSecurityInformation, copy.data()).ok;

@@ -387,5 +387,47 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
     EXPECT_EQ(EndShellsStartedBy(pid), 1);
 }
 
+// TMP is the user's to change, and the clean runs with administrator rights:
+// pointed at a folder of the user's own, the pass refuses it and all in it stays.
+TEST_F(ReportFormTest, ATmpThatNamesAUsersFolderIsRefusedAndItsFilesStay) {
+    testing::TempFolderOverride documents{folder / L"Documents"};
+    ::CreateDirectoryW((documents.path() + L"Photos").c_str(), nullptr);
+    const std::string thesis = "chapter 1\r\n", photo = std::string("\xFF\xD8 wedding", 10);
+    testing::WriteFileBytes(documents.path() + L"thesis.docx", thesis);
+    testing::WriteFileBytes(documents.path() + L"Photos\\wedding.jpg", photo);
+
+    HWND form2 = nullptr;
+    ui::Program program = LaunchToReportForm(form2);
+    ASSERT_NE(form2, nullptr);
+    const DWORD pid = program.pid();
+    ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
+    auto box = ui::WaitForMessageBox(pid, L"Kestrine");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::Answer(box, IDNO));
+    box = ui::WaitForMessageBox(pid, L"Notification");
+    ASSERT_TRUE(box) << "scan 1 did not end";
+    EXPECT_EQ(Report(form2), kScan1 + kHeader + kFat + L"Temp folder not cleaned: " + documents.path() +
+                                 L" is not a temporary folder\r\nPages Reset... Done!")
+        << Narrow(Report(form2));
+    EXPECT_EQ(testing::ReadFileBytes(documents.path() + L"thesis.docx"), thesis);
+    EXPECT_EQ(testing::ReadFileBytes(documents.path() + L"Photos\\wedding.jpg"), photo);
+    ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-tmp-refused");
+
+    ASSERT_TRUE(ui::Answer(box, IDOK));
+    box = ui::WaitForMessageBox(pid, L"Kestrine");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::Answer(box, IDNO));
+    box = ui::WaitForMessageBox(pid, L"Scan Again?");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::Answer(box, IDNO));
+    EXPECT_TRUE(WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }));
+    ASSERT_TRUE(ui::ChooseMenu(form2, ids::kReportMenuExit));
+    HWND form3 = ui::WaitForWindow(pid, L"About the Kestrine");
+    ASSERT_NE(form3, nullptr);
+    ASSERT_TRUE(ui::Click(form3, ids::kAboutCommand1));
+    EXPECT_TRUE(program.WaitForExit(10000));
+    EndShellsStartedBy(pid);
+}
+
 }  // namespace
 }  // namespace kestrine

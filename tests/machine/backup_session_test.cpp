@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "backup/backup_restore.h"
+#include "backup/key_export.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/hashing.h"
@@ -201,6 +203,37 @@ TEST(BackupSession, AManifestCutShortStillListsThePassWithTheItemsBeforeTheCut) 
         ASSERT_EQ(listed.size(), 1u) << "cut at byte " << cut;
         EXPECT_EQ(listed[0].items, 1u) << "cut at byte " << cut;
     }
+}
+
+// A registry link is saved as the link, its target's path, whether it is
+// the key saved or lies below it: what it points to is not the backup's.
+TEST(KeyExport, ALinkIsReadAsTheLinkAndNotEntered) {
+    TestKey victim(RegistryRoot::LocalMachine, L"exportvictim");
+    const DWORD one = 1;
+    testing::PlantValue(victim.root(), victim.Plant(L"Child"), L"Setting", REG_DWORD, &one, sizeof one);
+    TestKey key(RegistryRoot::LocalMachine, L"exportlinks");
+    testing::PlantKeyLink(key.root(), key / L"below", victim.path());
+    testing::PlantKeyLink(key.root(), key / L"itself", victim.path());
+    const std::wstring target = L"\\Registry\\Machine\\" + victim.path();
+    const std::vector<std::uint8_t> targetBytes(reinterpret_cast<const std::uint8_t*>(target.c_str()),
+                                                reinterpret_cast<const std::uint8_t*>(target.c_str() + target.size()));
+    const RegValueRecord link{L"SymbolicLinkValue", REG_LINK, targetBytes};
+
+    const auto tree = ReadKeyTree(key.root(), key.path());
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->size(), 3u) << "the key and its two links, nothing behind them";
+    EXPECT_TRUE((*tree)[0].values.empty());
+    for (size_t i : {1u, 2u}) {
+        ASSERT_EQ((*tree)[i].values.size(), 1u);
+        EXPECT_EQ((*tree)[i].values[0].name, link.name);
+        EXPECT_EQ((*tree)[i].values[0].type, link.type);
+        EXPECT_EQ((*tree)[i].values[0].bytes, link.bytes);
+    }
+    const auto itself = ReadKeyTree(key.root(), key / L"itself");
+    ASSERT_TRUE(itself);
+    ASSERT_EQ(itself->size(), 1u);
+    EXPECT_EQ((*itself)[0].path, KeyPlace(key.root(), key / L"itself"));
+    EXPECT_EQ((*itself)[0].values.size(), 1u);
 }
 
 TEST(BackupSession, NoBackupWhereTheFolderCannotBeMadeOrTheItemRead) {

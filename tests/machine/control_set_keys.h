@@ -4,15 +4,12 @@
 // creates what else it needs, may make ControlSet001 a registry link to
 // CurrentControlSet (so both name the same keys), and removes all it planted.
 #include <windows.h>
-#include <winternl.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "registry_test_keys.h"
-
-extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
 
 namespace kestrine::testing {
 
@@ -56,38 +53,11 @@ public:
     }
 
 private:
-    // A volatile link: it would not outlive the prefix's server even if the
-    // test died before removing it.
     void MakeLink(const wchar_t* path) {
-        HKEY link = nullptr;
-        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
-                              KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr) != ERROR_SUCCESS)
-            throw std::runtime_error("cannot create a registry link");
-        const std::wstring target = L"\\Registry\\Machine\\" + std::wstring(kCurrentSet);
-        const LONG status = ::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
-                                             reinterpret_cast<const BYTE*>(target.c_str()),
-                                             static_cast<DWORD>(target.size() * sizeof(wchar_t)));
+        PlantKeyLink(platform::RegistryRoot::LocalMachine, path, kCurrentSet);
         linked_ = true;
-        ::RegCloseKey(link);
-        if (status != ERROR_SUCCESS) {
-            DeleteLink(path);
-            throw std::runtime_error("cannot point the registry link");
-        }
     }
-
-    // Deletes the link itself, never what it points to: only a key opened as
-    // a link, that holds the link value, is deleted.
-    static void DeleteLink(const wchar_t* path) {
-        HKEY link = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, &link) !=
-            ERROR_SUCCESS)
-            return;
-        DWORD type = REG_NONE;
-        if (::RegQueryValueExW(link, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
-            type == REG_LINK)
-            NtDeleteKey(link);
-        ::RegCloseKey(link);
-    }
+    static void DeleteLink(const wchar_t* path) { DeleteKeyLink(platform::RegistryRoot::LocalMachine, path); }
 
     std::vector<std::wstring> planted_;
     bool linked_ = false;

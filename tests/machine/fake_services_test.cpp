@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "../fixtures/test_service/planted_service.h"
@@ -164,6 +166,74 @@ TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
                                  L"Deleted 1 Service Keys Successfully!\r\n");
     EXPECT_EQ(state.ServiceKeysDeleted, 1);
     EXPECT_FALSE(testing::MachineKeyIsThere(path));
+}
+
+// Another program's key, with values, a subkey and an access list of its own.
+struct VictimKey {
+    testing::TestKey key{platform::RegistryRoot::LocalMachine, L"victim"};
+    std::wstring before;
+    VictimKey() {
+        const std::wstring child = key.Plant(L"Child");
+        const DWORD one = 1;
+        testing::PlantValue(key.root(), child, L"Setting", REG_DWORD, &one, sizeof one);
+        if (!testing::SetDaclText(key.root(), child, L"D:P(A;;KA;;;WD)(A;;KR;;;BU)"))
+            throw std::runtime_error("cannot lock the victim's subkey");
+        before = testing::TreeText(key.root(), key.path());
+    }
+    std::wstring Now() const { return testing::TreeText(key.root(), key.path()); }
+};
+
+// Links lead nowhere else, and a key the parent lists but that cannot be
+// opened is reported as still there.
+TEST(RemoveServiceKeys, DeletesALinkAsTheLinkAndReportsAKeyThatCannotBeOpened) {
+    using testing::kCurrentSet;
+    using testing::kSet001;
+    enum class Shape { IsLink, LinkBelow, Unopenable };
+    struct Case {
+        const char* label;
+        const wchar_t* set;
+        const std::wstring* name;
+        Shape shape;
+        std::wstring report;
+        bool left;
+    };
+    const Case cases[] = {
+        {"the key is a link", kCurrentSet, &kFirstOdd, Shape::IsLink, L"Deleted 1 Service Keys Successfully!\r\n",
+         false},
+        {"a link below the key", kCurrentSet, &kSecondOdd, Shape::LinkBelow,
+         L"Deleted 1 Service Keys Successfully!\r\n", false},
+        {"listed but not to be opened", kSet001, &kFirstOdd, Shape::Unopenable, L"Failed to Delete Service Key 2\r\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VictimKey victim;
+        PlantedControlSets sets;
+        const std::wstring path = ServicesOf(c.set) + *c.name;
+        if (c.shape == Shape::IsLink) {
+            sets.Plant(ServicesOf(c.set) + L"placeholder");
+            testing::PlantKeyLink(platform::RegistryRoot::LocalMachine, path, victim.key.path());
+        } else {
+            sets.Plant(path + L"\\Enum");
+        }
+        if (c.shape == Shape::LinkBelow)
+            testing::PlantKeyLink(platform::RegistryRoot::LocalMachine, path + L"\\Security", victim.key.path());
+        if (c.shape == Shape::Unopenable) {
+            ASSERT_TRUE(testing::LockFromRestrictedCaller(platform::RegistryRoot::LocalMachine, path));
+        }
+        ScanState state;
+        RecordedReport report;
+        {
+            std::unique_ptr<testing::RestrictedCaller> restricted;
+            if (c.shape == Shape::Unopenable) restricted = std::make_unique<testing::RestrictedCaller>();
+            RemoveServiceKeys(state, report, Unchecked());
+        }
+        EXPECT_EQ(report.text, c.report);
+        EXPECT_EQ(testing::MachineKeyIsThere(path), c.left);
+        EXPECT_FALSE(testing::DeleteKeyLink(platform::RegistryRoot::LocalMachine, path)) << "the link itself is gone";
+        EXPECT_EQ(victim.Now(), victim.before);
+        testing::UnlockAndDelete(platform::RegistryRoot::LocalMachine, path);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "pass/fake_system_files.h"
 #include "pass/hijacker_keys.h"
 #include "pass/hosts_and_decoy_page.h"
+#include "removal/registry_helpers.h"
 #include "platform/files.h"
 #include "registry_test_keys.h"
 #include "core/settings.h"
@@ -265,6 +266,94 @@ TEST(HijackerKeys, LinesTellWhatAFreshCheckFoundAndASurvivorGetsItsAccessBack) {
     EXPECT_FALSE(testing::KeyIsThere(root, planted.Path(3)));
     EXPECT_FALSE(testing::KeyIsThere(root, planted.Path(4)));
     EXPECT_TRUE(testing::KeyIsThere(root, planted.parents[2])) << "the Uninstall key itself stays";
+}
+
+TEST(HijackerKeys, ALinkIsRemovedAsTheLinkAndAKeyThatCannotBeOpenedIsReported) {
+    PlantedHijackerKeys planted;
+    const RegistryRoot root = planted.base.root();
+    // Another program's key, with a value, a subkey and an access list of its own.
+    TestKey victim(root, L"victim");
+    const DWORD one = 1;
+    testing::PlantValue(root, victim.Plant(L"Child"), L"Setting", REG_DWORD, &one, sizeof one);
+    ASSERT_TRUE(testing::SetDaclText(root, victim / L"Child", L"D:P(A;;KA;;;WD)(A;;KR;;;BU)"));
+    const std::wstring victimBefore = testing::TreeText(root, victim.path());
+    const std::wstring victimAccess = testing::DaclText(root, victim.path());
+
+    // Key 1 (opened up first) and key 3 are links; keys 2 (opened up first) and 4 hold one.
+    for (size_t i : {0u, 2u}) {
+        testing::CreateKeyAt(root, planted.parents[i]);
+        testing::PlantKeyLink(root, planted.Path(i), victim.path());
+    }
+    for (size_t i : {1u, 3u}) {
+        testing::CreateKeyAt(root, planted.Path(i));
+        testing::PlantKeyLink(root, planted.Path(i) + L"\\Link", victim.path());
+    }
+
+    // Key 5 is there but cannot be opened at all.
+    testing::CreateKeyAt(root, planted.Path(4));
+    ASSERT_TRUE(testing::LockFromRestrictedCaller(root, planted.Path(4)));
+
+    RecordedReport report;
+    testing::RecordingBackups backups;
+    for (size_t i = 0; i < 4; ++i) RemoveHijackerKey(root, planted.keys[i], report, backups);
+    {
+        testing::RestrictedCaller restricted;
+        RemoveHijackerKey(root, planted.keys[4], report, backups);
+    }
+
+    EXPECT_EQ(report.text,
+              L"Removed LEGACY___NS_Service_3 Key\r\n"
+              L"Removed __NS_Service_3 Key\r\n"
+              L"Removed Uninstall Key (HSA)\r\n"
+              L"Removed Uninstall Key (SE)\r\n"
+              L"Error Removing Uninstall Key (SW)\r\n");
+    EXPECT_TRUE(testing::KeyIsThere(root, planted.Path(4)));
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(KeyIsGone(root, planted.Path(i))) << i;
+    EXPECT_EQ(testing::TreeText(root, victim.path()), victimBefore);
+    EXPECT_EQ(testing::DaclText(root, victim.path()), victimAccess) << "no grant went through the link";
+}
+
+// Each root's Main key locked in turn (a value has no access list of its
+// own): every value a fresh read finds unchanged gets its line.
+TEST(BrowserPages, EachValueThatIsNotResetGetsItsLine) {
+    const std::wstring userLines = L"Error Resetting HKCU Search Page\r\nError Resetting HKCU Start Page\r\n";
+    const std::wstring machineLines =
+        L"Error Resetting HKLM Start Page\r\nError Resetting HKLM Search Page\r\n"
+        L"Error Resetting HKLM Default_Page_URL\r\nError Resetting HKLM Default_Search_URL\r\n";
+    struct Case {
+        const char* label;
+        bool lockUser, lockMachine;
+        std::wstring lines;
+    };
+    const Case cases[] = {
+        {"nothing locked", false, false, L""},
+        {"the user's key locked", true, false, userLines},
+        {"the machine's key locked", false, true, machineLines},
+        {"both locked", true, true, userLines + machineLines},
+    };
+    const wchar_t hijacked[] = L"http://hijacked.example/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestKey user(RegistryRoot::CurrentUser, L"pages");
+        TestKey machine(RegistryRoot::LocalMachine, L"pages");
+        for (const TestKey* key : {&user, &machine})
+            for (const wchar_t* name : {L"Search Page", L"Start Page", L"Default_Page_URL", L"Default_Search_URL"})
+                testing::PlantValue(key->root(), key->path(), name, REG_SZ, hijacked, sizeof hijacked);
+        const std::wstring readOnly = L"D:P(A;;KR;;;WD)";
+        if (c.lockUser) {
+            ASSERT_TRUE(testing::SetDaclText(RegistryRoot::CurrentUser, user.path(), readOnly));
+        }
+        if (c.lockMachine) {
+            ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, machine.path(), readOnly));
+        }
+        RecordedReport report;
+        RecordingStatus status;
+        testing::RecordingBackups backups;
+        ResetBrowserPages(user.path(), report, status, backups);
+        EXPECT_EQ(report.text, c.lines + L"Pages Reset... Done!");
+        const testing::StoredValue start = testing::ReadValue(RegistryRoot::CurrentUser, user.path(), L"Start Page");
+        EXPECT_EQ(start.bytes == std::string(reinterpret_cast<const char*>(hijacked), sizeof hijacked), c.lockUser);
+    }
 }
 
 TEST(BrowserPages, AllSixValuesAreWrittenAndAMissingKeyIsNotCreated) {

@@ -23,6 +23,21 @@ TEST(SystemWow64Folder, IsTheRedirectedSystemFolderOfA64BitPrefix) {
     EXPECT_EQ(wow.substr(0, platform::WindowsFolder().size()), platform::WindowsFolder());
 }
 
+// The folders a temp folder may never be nor hold, as the shell names them.
+TEST(KeptFolders, TheUsersFolderHoldsTheProfileAndBothProgramFilesFoldersExist) {
+    const std::wstring users = platform::UsersFolder(), profile = platform::UserProfileFolder();
+    ASSERT_FALSE(users.empty());
+    EXPECT_EQ(::CompareStringOrdinal(profile.c_str(), static_cast<int>(users.size()), users.c_str(), -1, TRUE),
+              CSTR_EQUAL);
+    EXPECT_EQ(profile[users.size()], L'\\');
+    const std::wstring programFiles = platform::ProgramFilesFolder(), x86 = platform::ProgramFilesX86Folder();
+    EXPECT_NE(programFiles, x86);
+    for (const std::wstring& folder : {users, programFiles, x86}) {
+        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << folder.c_str();
+    }
+}
+
 TEST(RegistryView, Wow32OpensTheKeyUnderWow6432Node) {
     const std::wstring name = testing::UniqueName(L"view");
     HKEY made = nullptr;

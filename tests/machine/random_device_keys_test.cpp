@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,87 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
             EXPECT_EQ(testing::DaclText(RegistryRoot::LocalMachine, keys[i]), before[i]) << keys[i].c_str();
         }
         for (const std::wstring& below : c.stay) EXPECT_TRUE(KeyIsThere(device + below)) << below.c_str();
+    }
+}
+
+// Another program's key that looks like an entry from every level a link
+// could point it in at, with an access list of its own on one subkey.
+struct VictimKey {
+    testing::TestKey key{RegistryRoot::LocalMachine, L"victim"};
+    std::wstring before;
+    VictimKey() {
+        const std::wstring description = L"Network Security Service";
+        const auto size = static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t));
+        key.Plant(L"0000\\Control");
+        key.Plant(L"Control");
+        testing::PlantValue(RegistryRoot::LocalMachine, key.path(), L"DeviceDesc", REG_SZ, description.c_str(), size);
+        testing::PlantValue(RegistryRoot::LocalMachine, key / L"0000", L"DeviceDesc", REG_SZ, description.c_str(),
+                            size);
+        if (!testing::SetDaclText(RegistryRoot::LocalMachine, key / L"0000\\Control", L"D:P(A;;KA;;;WD)(A;;KR;;;BU)"))
+            throw std::runtime_error("cannot lock the victim's subkey");
+        before = testing::TreeText(RegistryRoot::LocalMachine, key.path());
+    }
+    std::wstring Now() const { return testing::TreeText(RegistryRoot::LocalMachine, key.path()); }
+};
+
+TEST(RemoveRandomKeyEntries, DeletesLinksAsLinksAndReportsAControlKeyThatCannotBeOpened) {
+    enum class Shape { ControlIsLink, InstanceIsLink, DeviceIsLink, ControlUnopenable };
+    struct Case {
+        const char* label;
+        Shape shape;
+        std::vector<std::wstring> stay;  // paths below the device key, "" for the device key itself
+        int removed;
+    };
+    const Case cases[] = {
+        {"the control key is a link", Shape::ControlIsLink, {}, 3},
+        {"the instance key is a link", Shape::InstanceIsLink, {}, 2},
+        {"the device key is a link", Shape::DeviceIsLink, {}, 1},
+        {"the control key cannot be opened", Shape::ControlUnopenable, {L"\\0000\\Control", L"\\0000", L""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VictimKey victim;
+        PlantedControlSets sets;
+        const std::wstring device = kCurrentRoot + L"\\" + testing::UniqueName(L"dev-link");
+        switch (c.shape) {
+            case Shape::ControlIsLink:
+                sets.Plant(device + L"\\0000");
+                testing::PlantKeyLink(RegistryRoot::LocalMachine, device + L"\\0000\\Control", victim.key.path());
+                break;
+            case Shape::InstanceIsLink:
+                sets.Plant(device);
+                testing::PlantKeyLink(RegistryRoot::LocalMachine, device + L"\\0000", victim.key.path());
+                break;
+            case Shape::DeviceIsLink:
+                testing::PlantKeyLink(RegistryRoot::LocalMachine, device, victim.key.path());
+                break;
+            case Shape::ControlUnopenable:
+                sets.Plant(device + L"\\0000\\Control");
+                ASSERT_TRUE(testing::LockFromRestrictedCaller(RegistryRoot::LocalMachine, device + L"\\0000\\Control"));
+                break;
+        }
+        if (c.shape != Shape::InstanceIsLink && c.shape != Shape::DeviceIsLink) {
+            const std::wstring description = L"Network Security Service (NSS)";
+            testing::PlantValue(RegistryRoot::LocalMachine, device + L"\\0000", L"DeviceDesc", REG_SZ,
+                                description.c_str(), static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
+        }
+
+        ScanState state;
+        RecordedReport report;
+        {
+            std::unique_ptr<testing::RestrictedCaller> restricted;
+            if (c.shape == Shape::ControlUnopenable) restricted = std::make_unique<testing::RestrictedCaller>();
+            RemoveRandomKeyEntries(state, report, Unchecked());
+        }
+
+        std::wstring expected;
+        for (const std::wstring& below : c.stay) expected += L"Failed to Delete Random Key " + device + below + L"\r\n";
+        if (c.removed != 0) expected += L"Removed " + std::to_wstring(c.removed) + L" Random Key Entries\r\n";
+        EXPECT_EQ(report.text, expected);
+        EXPECT_EQ(victim.Now(), victim.before);
+        EXPECT_EQ(KeyIsThere(device), !c.stay.empty());
+        for (const std::wstring& below : c.stay) EXPECT_TRUE(KeyIsThere(device + below)) << below.c_str();
+        testing::DeleteKeyLink(RegistryRoot::LocalMachine, device);
     }
 }
 

@@ -2,14 +2,19 @@
 // Registry keys that a test plants under a name of its own and removes with
 // everything below when it goes, whatever access lists it left on them.
 #include <windows.h>
+#include <winternl.h>
 #include <sddl.h>
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
+
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
 
 namespace kestrine::testing {
 
@@ -61,6 +66,93 @@ inline bool SetDaclText(platform::RegistryRoot root, const std::wstring& path, c
     return ok;
 }
 
+// Everything a cleaner could change in a tree that is not its to change: each
+// key's path from the given one, its access list, its values (name, type and
+// bytes) and its subkeys, in name order. "" when the key cannot be read.
+inline std::wstring TreeText(platform::RegistryRoot root, const std::wstring& path, const std::wstring& shown = L".") {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
+    std::wstring text = L"[" + shown + L"] " + DaclText(root, path) + L"\n";
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        BYTE data[1024];
+        DWORD nameLength = 256, size = sizeof data, type = 0;
+        if (::RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        text += std::wstring(name, nameLength) + L" " + std::to_wstring(type) + L":";
+        for (DWORD i = 0; i < size; ++i) {
+            wchar_t hex[4];
+            std::swprintf(hex, 4, L"%02x", data[i]);
+            text += hex;
+        }
+        text += L"\n";
+    }
+    std::vector<std::wstring> children;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        children.emplace_back(name, length);
+    }
+    ::RegCloseKey(key);
+    std::sort(children.begin(), children.end());
+    for (const std::wstring& child : children) text += TreeText(root, path + L"\\" + child, shown + L"\\" + child);
+    return text;
+}
+
+// A key that its parent lists but that the code under test cannot open at
+// all while a RestrictedCaller lives: owned by SYSTEM, open to INTERACTIVE
+// only. (Wine keeps a key owned by SYSTEM that grants the test nothing for
+// good; this one the test can still remove.)
+inline bool LockFromRestrictedCaller(platform::RegistryRoot root, const std::wstring& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:P(A;;KA;;;IU)", SDDL_REVISION_1,
+                                                                &descriptor, nullptr))
+        return false;
+    HKEY key = nullptr;
+    bool ok = false;
+    if (::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, WRITE_DAC | WRITE_OWNER, &key) == ERROR_SUCCESS) {
+        ok = ::RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor) ==
+             ERROR_SUCCESS;
+        ::RegCloseKey(key);
+    }
+    ::LocalFree(descriptor);
+    return ok;
+}
+
+// This thread runs with INTERACTIVE as a deny-only group until the object
+// goes, so keys locked as above refuse it every right.
+class RestrictedCaller {
+public:
+    RestrictedCaller() {
+        HANDLE process = nullptr, restricted = nullptr;
+        PSID interactive = nullptr;
+        if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ALL_ACCESS, &process) &&
+            ::ConvertStringSidToSidW(L"S-1-5-4", &interactive)) {
+            SID_AND_ATTRIBUTES disabled[1] = {{interactive, 0}};
+            if (::CreateRestrictedToken(process, 0, 1, disabled, 0, nullptr, 0, nullptr, &restricted) &&
+                ::DuplicateToken(restricted, SecurityImpersonation, &thread_))
+                active_ = ::SetThreadToken(nullptr, thread_) != 0;
+        }
+        if (interactive) ::LocalFree(interactive);
+        if (restricted) ::CloseHandle(restricted);
+        if (process) ::CloseHandle(process);
+        if (!active_) {
+            if (thread_) ::CloseHandle(thread_);
+            throw std::runtime_error("cannot run as a restricted caller");
+        }
+    }
+    ~RestrictedCaller() {
+        ::RevertToSelf();
+        if (thread_) ::CloseHandle(thread_);
+    }
+    RestrictedCaller(const RestrictedCaller&) = delete;
+    RestrictedCaller& operator=(const RestrictedCaller&) = delete;
+
+private:
+    HANDLE thread_ = nullptr;
+    bool active_ = false;
+};
+
 inline bool KeyIsThere(platform::RegistryRoot root, const std::wstring& path) {
     HKEY key = nullptr;
     if (::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS) return false;
@@ -68,9 +160,43 @@ inline bool KeyIsThere(platform::RegistryRoot root, const std::wstring& path) {
     return true;
 }
 
+// A volatile registry link at `at` to the HKLM key `target`: it would not
+// outlive the prefix's server even if the test died before removing it.
+inline void PlantKeyLink(platform::RegistryRoot root, const std::wstring& at, const std::wstring& target) {
+    HKEY link = nullptr;
+    if (::RegCreateKeyExW(RootHandle(root), at.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                          KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot create a registry link");
+    const std::wstring kernelPath = L"\\Registry\\Machine\\" + target;
+    const LONG status =
+        ::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(kernelPath.c_str()),
+                         static_cast<DWORD>(kernelPath.size() * sizeof(wchar_t)));
+    if (status != ERROR_SUCCESS) NtDeleteKey(link);
+    ::RegCloseKey(link);
+    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot point the registry link");
+}
+
+// Deletes the link itself, never what it points to: only a key opened as a
+// link, that holds the link value, is deleted. True when it was one.
+inline bool DeleteKeyLink(platform::RegistryRoot root, const std::wstring& at) {
+    HKEY link = nullptr;
+    if (::RegOpenKeyExW(RootHandle(root), at.c_str(), REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, &link) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD type = REG_NONE;
+    const bool isLink =
+        ::RegQueryValueExW(link, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+        type == REG_LINK;
+    if (isLink) NtDeleteKey(link);
+    ::RegCloseKey(link);
+    return isLink;
+}
+
 // Gives everyone full access to the key and all below it (the test owns
 // them, so it may always rewrite their DACLs), then deletes the tree.
 inline void UnlockAndDelete(platform::RegistryRoot root, const std::wstring& path) {
+    // A link left by a test goes alone: what it points to is not the test's to unlock.
+    if (DeleteKeyLink(root, path)) return;
     SetDaclText(root, path, L"D:(A;;KA;;;WD)");
     std::vector<std::wstring> children;
     HKEY key = nullptr;
