@@ -27,52 +27,13 @@ using platform::RegistryRoot;
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-struct Finished {
-    bool ended = false;
-    DWORD exitCode = 0;
-    std::vector<std::wstring> windows;  // every top-level window seen while it ran
-};
-
-// Starts the program with the arguments and watches it until it ends.
-Finished RunUnattended(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs = 240000) {
-    Finished run;
-    ui::Program program = ui::Program::Start(exe, arguments);
-    if (!program.started()) return run;
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < timeoutMs) {
-        for (const std::wstring& window : ui::TopLevelWindows(program.pid())) run.windows.push_back(window);
-        if (program.WaitForExit(20, &run.exitCode)) {
-            run.ended = true;
-            break;
-        }
-    }
-    return run;
-}
-
 std::wstring Joined(const std::vector<std::wstring>& lines) {
     std::wstring text;
     for (const auto& line : lines) text += line + L"; ";
     return text;
 }
 
-// The reports of a log file's entries (each "Scanned at: ..." header, two
-// empty lines, the report, CR LF and six CR LF), as the program wrote them.
-std::vector<std::string> LogReports(const std::string& log) {
-    const std::string header = "Scanned at: ";
-    const std::string trailer = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
-    std::vector<std::string> reports;
-    std::size_t at = 0;
-    while (log.compare(at, header.size(), header) == 0) {
-        const std::size_t body = log.find("\r\n\r\n\r\n", at);
-        if (body == std::string::npos) break;
-        const std::size_t end = log.find(trailer + header, body + 6);
-        const std::size_t stop = end == std::string::npos ? log.size() - trailer.size() : end;
-        if (stop < body + 6) break;
-        reports.push_back(log.substr(body + 6, stop - body - 6));
-        at = stop + trailer.size();
-    }
-    return reports;
-}
+using testing::LogFileReports;
 
 // A file of the prefix moved aside for the test and put back afterwards.
 class KeptAside {
@@ -119,7 +80,7 @@ protected:
 
     // Runs with the arguments; expects it to end, with no window, with this code.
     void ExpectRun(const std::wstring& arguments, DWORD exitCode) {
-        const Finished run = RunUnattended(exe, arguments);
+        const ui::WatchedRun run = ui::RunWatchingWindows(exe, arguments);
         ASSERT_TRUE(run.ended) << "the run did not end: " << Narrow(arguments);
         EXPECT_TRUE(run.windows.empty()) << Narrow(arguments) << " made windows: " << Narrow(Joined(run.windows));
         EXPECT_EQ(run.exitCode, exitCode) << Narrow(arguments) << "; its log:\n"
@@ -134,7 +95,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 TEST_F(UnattendedRunTest, ACleanMachineGivesZeroAndOneEntryBesideTheProgram) {
     ExpectRun(L"/scan", 0);
-    const std::vector<std::string> reports = LogReports(testing::ReadFileBytes(besideLog));
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u) << testing::ReadFileBytes(besideLog);
     EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 57\r\n", 0),
               0u) << reports[0];
@@ -151,7 +112,7 @@ TEST_F(UnattendedRunTest, ATraceThatResistsRemovalGivesTwo) {
     ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, key, L"D:P"));
     ExpectRun(L"-SCAN", 2);
     testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
-    const std::vector<std::string> reports = LogReports(testing::ReadFileBytes(besideLog));
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u);
     const std::string scan2 = reports[0].substr(reports[0].find("-- Scan 2 "));
     EXPECT_TRUE(Contains(scan2, "\r\nError Removing Uninstall Key (HSA)\r\n")) << reports[0];
@@ -177,20 +138,20 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         ::DeleteFileW(listPath.c_str());
         if (c.list) testing::WriteFileBytes(listPath, *c.list);
         ExpectRun(c.arguments, 3);
-        EXPECT_EQ(LogReports(testing::ReadFileBytes(besideLog)), std::vector<std::string>{c.line});
+        EXPECT_EQ(LogFileReports(testing::ReadFileBytes(besideLog)), std::vector<std::string>{c.line});
     }
 }
 
 TEST_F(UnattendedRunTest, LogGoesToTheNamedFileInAFolderMadeForIt) {
     const std::wstring place = folder / L"logs\\pcs\\pc1.txt";
     ExpectRun(L"/scan /Log \"" + place + L"\"", 0);
-    const std::vector<std::string> reports = LogReports(testing::ReadFileBytes(place));
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(place));
     ASSERT_EQ(reports.size(), 1u) << testing::ReadFileBytes(place);
     EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!"));
     EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES) << "an entry went beside the program too";
     // A second run appends its entry.
     ExpectRun(L"/scan /log \"" + place + L"\"", 0);
-    EXPECT_EQ(LogReports(testing::ReadFileBytes(place)).size(), 2u);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(place)).size(), 2u);
 }
 
 class UnattendedUpdateTest : public UnattendedRunTest {
@@ -219,7 +180,7 @@ TEST_F(UnattendedUpdateTest, AListSignedByTheMakerIsTakenBeforeTheScan) {
     server->Serve(kCase, "/58", newList);
     server->ServeSignature(kCase, signer->SigFile(newList));
     ExpectRun(L"/scan /update", 0);
-    const std::vector<std::string> reports = LogReports(testing::ReadFileBytes(besideLog));
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u) << server->Log();
     EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 58\r\n", 0),
               0u) << reports[0];
@@ -230,7 +191,7 @@ TEST_F(UnattendedUpdateTest, ARefusedListKeepsTheOldOneAndTheLogSaysSo) {
     server->Serve(kCase, "/58", newList);
     server->ServeSignature(kCase, testing::ListSigner::Fresh().SigFile(newList));
     ExpectRun(L"/scan /update", 0);
-    const std::vector<std::string> reports = LogReports(testing::ReadFileBytes(besideLog));
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u) << server->Log();
     EXPECT_EQ(reports[0].rfind("Update failed : The downloaded reference list is not signed by the Kestrine maker. "
                                "The current list was kept.\r\n-- Scan 1 ---------------------------\r\n"
