@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,10 +94,31 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The kept reports' files, sorted.
+std::vector<std::wstring> KeptReportFiles() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = ::FindFirstFileW((platform::ProgramDataFolder() + L"\\Kestrine\\Logs\\KS *.txt").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(UnattendedRunTest, ACleanMachineGivesZeroAndOneEntryBesideTheProgram) {
+    const std::vector<std::wstring> keptBefore = KeptReportFiles();
     ExpectRun(L"/scan", 0);
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u) << testing::ReadFileBytes(besideLog);
+    // The run's report is kept too, as every run's is.
+    std::vector<std::wstring> keptNew;
+    for (const std::wstring& name : KeptReportFiles())
+        if (std::find(keptBefore.begin(), keptBefore.end(), name) == keptBefore.end()) keptNew.push_back(name);
+    ASSERT_EQ(keptNew.size(), 1u);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(platform::ProgramDataFolder() + L"\\Kestrine\\Logs\\" + keptNew[0])),
+              reports);
     EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 57\r\n", 0),
               0u) << reports[0];
     EXPECT_TRUE(Contains(reports[0], "Pages Reset... Done!\r\n\r\n-- Scan 2 ---------------------------\r\n"))
