@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "reflist/reference_list_loader.h"
 #include "shell/about_form.h"
+#include "shell/kept_reports.h"
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
 #include "core/message_prompter.h"
@@ -69,8 +70,9 @@ Form2& Application::ReportForm() {
                                                            [form] { form->FlushReport(); });
         folders_ = std::make_unique<SystemFolderLister>();
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
+        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder());
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
-            state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_});
+            state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_, keptReports_.get()});
         backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());
         // What the program keeps beside itself survives its own temp clean.
         std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder())};
@@ -82,6 +84,7 @@ Form2& Application::ReportForm() {
         // No pass runs while Abort Scan is hidden.
         reportForm_->SetRestoreAction([this] { return !scanControl_->Buttons().abortVisible; },
                                       [this] { RestoreClicked(); });
+        reportForm_->SetOpenLogsAction([form] { OpenKeptReportsFolder(form->Handle()); });
         scanControl_->Load();
     }
     return *reportForm_;

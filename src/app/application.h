@@ -19,6 +19,7 @@ class CleaningPass;
 class BackupSession;
 class LivePassSystem;
 class LogFile;
+class KeptReports;
 class MessagePrompter;
 class Form5;
 class NamedStreamSystem;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<Form5> streamForm_;
     bool streamScanLoading_ = false;
     std::unique_ptr<LogFile> logFile_;
+    std::unique_ptr<KeptReports> keptReports_;
     std::unique_ptr<ScanController> scanControl_;
     std::unique_ptr<BackupSession> backups_;
     std::unique_ptr<LivePassSystem> passSystem_;

@@ -1,18 +1,45 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 #include "app/application.h"
+#include "app/unattended_run.h"
 #include "core/settings.h"
+#include "shell/command_line.h"
 #include "streams/system_named_streams.h"
+
+namespace {
+
+// The arguments after the program's name, split as the C runtime splits them.
+std::vector<std::wstring> Arguments() {
+    int count = 0;
+    LPWSTR* split = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::wstring> arguments;
+    if (split == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.emplace_back(split[i]);
+    ::LocalFree(split);
+    return arguments;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything else: never load a DLL planted beside the program.
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 
+    kestrine::SystemNamedStreams streams;
+    const kestrine::CommandLine commandLine = kestrine::ReadCommandLine(Arguments());
+    if (commandLine.unattended) {
+        kestrine::UnattendedRun run(streams, kestrine::settings::UpdateBaseUrl, kestrine::settings::ListPublicKey,
+                                    commandLine);
+        return run.Run();
+    }
+
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
-
-    kestrine::SystemNamedStreams streams;
     kestrine::Application application(streams, kestrine::settings::UpdateBaseUrl,
                                       kestrine::settings::ListPublicKey);
     return application.Run();

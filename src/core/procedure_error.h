@@ -15,7 +15,8 @@ std::wstring ProcedureErrorText(const std::wstring& procedureLine, std::uint32_t
 Prompt ProcedureErrorPrompt(const std::wstring& procedureLine, std::uint32_t number,
                             const std::wstring& description);
 
-// Shows the message for a Win32 error code, with the system's text for it.
-void ReportProcedureError(const std::wstring& procedureLine, std::uint32_t win32Error);
+// Tells the message for a Win32 error code, with the system's text for it,
+// through prompts; a message box of its own when none is given.
+void ReportProcedureError(const std::wstring& procedureLine, std::uint32_t win32Error, Prompter* prompts = nullptr);
 
 }  // namespace kestrine

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/prompts.h"
+
 namespace kestrine {
 
 struct ScanState {
@@ -21,6 +23,9 @@ struct ScanState {
     bool StreamScanRan = false;
     std::int32_t ServiceKeysDeleted = 0;
     std::int32_t RandomKeysRemoved = 0;
+    // Where a procedure that traps its errors tells them; null: a message box.
+    // An unattended run shows no box and writes them into its report.
+    Prompter* ProcedureErrors = nullptr;
 };
 
 }  // namespace kestrine

@@ -65,7 +65,7 @@ void CleaningPass::RunCleaningPass() {
     // The first pass of a run announces and runs the second one inside itself.
     if (control_.FirstPass()) {
         control_.Prompts().Ask(Prompt{L"Kestrine will scan once more to see if all objects were removed.",
-                                      L"Notification", PromptButtons::Ok, PromptIcon::Information});
+                                      kNotificationTitle, PromptButtons::Ok, PromptIcon::Information});
         control_.ContinueScan();
     }
     FinishPass();

@@ -11,6 +11,9 @@
 
 namespace kestrine {
 
+// The title of the message that announces the second pass.
+inline constexpr const wchar_t* kNotificationTitle = L"Notification";
+
 enum class FakeSystemFile { Explorer, System32Dll };  // explorer.exe and system32.dll
 
 // The operating-system actions of the pass's own steps; tests replace them.

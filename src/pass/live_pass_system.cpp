@@ -41,6 +41,7 @@ bool LivePassSystem::StreamIsGone(const std::wstring& filePath, const std::wstri
 }
 
 void LivePassSystem::StartShell() {
+    if (!startShell_) return;
     const std::wstring commandLine = ShellCommandLine(context_.state.WinDir);
     if (commandLine.empty()) return;
     platform::StartCommandLine(commandLine, platform::WindowShow::MinimizedActive);

@@ -14,9 +14,11 @@ class LivePassSystem final : public PassSystem {
 public:
     // programFiles: what the program keeps beside itself (its list, log and
     // backups), which a run from inside the temp folder would otherwise lose
-    // to its own clean.
-    LivePassSystem(PassContext context, NamedStreamSystem& streams, std::vector<std::wstring> programFiles)
-        : context_(context), streams_(streams), programFiles_(std::move(programFiles)) {}
+    // to its own clean. startShell: false when this run never ends the shell,
+    // so that the end of a pass does not open a file window nobody asked for.
+    LivePassSystem(PassContext context, NamedStreamSystem& streams, std::vector<std::wstring> programFiles,
+                   bool startShell = true)
+        : context_(context), streams_(streams), programFiles_(std::move(programFiles)), startShell_(startShell) {}
     void KillProcess(const std::wstring& imageName) override;
     bool SaveStreamContent(const std::wstring& path) override;
     void DeleteFile(const std::wstring& path) override;
@@ -41,6 +43,7 @@ private:
     PassContext context_;
     NamedStreamSystem& streams_;
     std::vector<std::wstring> programFiles_;
+    bool startShell_;
     bool fakeFileFound_ = false;  // this pass found a fake shell file
 };
 

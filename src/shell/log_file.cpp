@@ -17,9 +17,14 @@ LogFile::LogFile(Prompter& prompts, std::wstring programFolder, Clock clock)
     if (!clock_.date) clock_.date = [] { return platform::CurrentShortDateText(); };
 }
 
+platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText, LogFile::Clock clock) {
+    const std::wstring time = clock.time ? clock.time() : platform::CurrentTimeText();
+    const std::wstring date = clock.date ? clock.date() : platform::CurrentShortDateText();
+    return platform::AppendToFile(path, platform::WideToAnsi(LogEntryText(time, date, reportText)));
+}
+
 bool LogFile::SaveLogFile(const std::wstring& reportText) {
-    const std::string bytes = platform::WideToAnsi(LogEntryText(clock_.time(), clock_.date(), reportText));
-    const platform::Win32Result written = platform::AppendToFile(path_, bytes);
+    const platform::Win32Result written = AppendLogEntry(path_, reportText, clock_);
     if (!written.ok) {
         prompts_.Ask(LogNotSavedPrompt(path_, written.error, platform::SystemErrorText(written.error)));
         return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/prompts.h"
+#include "platform/errors.h"
 #include "shell/report_log.h"
 
 namespace kestrine {
@@ -30,5 +31,11 @@ private:
     std::wstring path_;
     Clock clock_;
 };
+
+// Appends one entry with the report to the file at the path (created when
+// missing), as Save Log... does but without a message; all or nothing. The
+// system's clock unless given.
+platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText,
+                                     LogFile::Clock clock = {});
 
 }  // namespace kestrine

@@ -29,6 +29,7 @@ struct Form2::Window {
     ScanController* controller = nullptr;
     std::function<bool()> restoreAvailable;
     std::function<void()> restoreChosen;
+    std::function<void()> openLogsChosen;
     ui::Font font{false};
     ui::Font reportFont{false};
     std::wstring pending;
@@ -121,6 +122,7 @@ struct Form2::Window {
         HMENU file = ::CreatePopupMenu();
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuAbout, L"&About");
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuRestore, L"Restore Backups...");
+        ::AppendMenuW(file, MF_STRING, ids::kReportMenuOpenLogs, L"Open Logs Folder");
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuExit, L"E&xit");
         HMENU bar = ::CreateMenu();
         ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
@@ -158,6 +160,10 @@ struct Form2::Window {
     bool RestoreAvailable() const { return restoreAvailable && restoreChosen && restoreAvailable(); }
 
     void Command(int id) {
+        if (id == ids::kReportMenuOpenLogs) {
+            if (openLogsChosen) openLogsChosen();
+            return;
+        }
         if (id == ids::kReportMenuRestore) {
             if (RestoreAvailable()) restoreChosen();
             return;
@@ -223,6 +229,8 @@ Form2::~Form2() {
 }
 
 void Form2::AttachController(ScanController* controller) { window_->controller = controller; }
+
+void Form2::SetOpenLogsAction(std::function<void()> chosen) { window_->openLogsChosen = std::move(chosen); }
 
 void Form2::SetRestoreAction(std::function<bool()> available, std::function<void()> chosen) {
     window_->restoreAvailable = std::move(available);

@@ -24,6 +24,8 @@ public:
     void AttachController(ScanController* controller);
     // File > "Restore Backups...": offered while available() holds, chosen() when picked.
     void SetRestoreAction(std::function<bool()> available, std::function<void()> chosen);
+    // File > "Open Logs Folder", the folder of the kept reports.
+    void SetOpenLogsAction(std::function<void()> chosen);
 
     void Show();
     void Hide();

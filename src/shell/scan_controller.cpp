@@ -84,7 +84,16 @@ void ScanController::ContinueScan() {
     }
     SetOkVisible(false);
     AppendReport(scan_texts::ScanSeparatorLine(scanCount_));
-    if (pass_ != nullptr) pass_->RunCleaningPass();
+    if (pass_ == nullptr) return;
+    ++passDepth_;
+    try {
+        pass_->RunCleaningPass();
+    } catch (...) {
+        // An abandoned run's report is kept as far as it went.
+        if (--passDepth_ == 0 && parts_.keeper) parts_.keeper->KeepReport(report_);
+        throw;
+    }
+    if (--passDepth_ == 0 && parts_.keeper) parts_.keeper->KeepReport(report_);
 }
 
 void ScanController::AbortScanClicked() {

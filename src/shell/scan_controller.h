@@ -39,6 +39,8 @@ struct ScanControlParts {
     ScanForms& forms;
     VolumeFlagsProbe& volumes;
     ReportLog& log;
+    // Keeps the report when the outermost pass of a run ends, also by abort; none: nothing is kept.
+    ReportKeeper* keeper = nullptr;
 };
 
 class ScanController final : public PassControl, public StatusDisplay {
@@ -103,6 +105,7 @@ private:
     std::int32_t scanCount_ = 0;
     std::wstring scanOrdinal_;
     bool firstPass_ = false;
+    int passDepth_ = 0;  // the second pass of a run runs inside the first
 };
 
 // The texts of the scan control, for the window code and the tests.

@@ -18,7 +18,7 @@ void CollectCandidateFiles(const std::wstring& folder, const ScanState& state, s
         letEventsRun();
         if (state.AbortRequested) return;
     }
-    if (!listing.result.ok) ReportProcedureError(L"Procedure: Enumerating Files", listing.result.error);
+    if (!listing.result.ok) ReportProcedureError(L"Procedure: Enumerating Files", listing.result.error, state.ProcedureErrors);
 }
 
 }  // namespace kestrine

@@ -25,6 +25,7 @@ inline constexpr int kReportCommand4 = 1214;      // "Save Log..."
 inline constexpr int kReportMenuAbout = 1221;     // File > About (mnuAbout)
 inline constexpr int kReportMenuExit = 1222;      // File > Exit (mnuExit)
 inline constexpr int kReportMenuRestore = 1223;   // File > "Restore Backups..."
+inline constexpr int kReportMenuOpenLogs = 1224;  // File > "Open Logs Folder"
 
 // About form (Form3).
 inline constexpr int kAboutLabel1 = 1301;    // donation request

@@ -195,3 +195,31 @@ TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReport
 
 }  // namespace
 }  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+// The same typical run, unattended: no window, exit code 1, and the log
+// entry beside the program holds exactly the report the GUI run shows.
+TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
+    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/scan");
+    ASSERT_TRUE(run.ended) << "the unattended run did not end";
+    std::wstring windows;
+    for (const auto& w : run.windows) windows += w + L"; ";
+    EXPECT_TRUE(run.windows.empty()) << "windows made: " << Narrow(windows);
+    EXPECT_EQ(run.exitCode, 1u);
+
+    const std::vector<BackupFolderInfo> passFolders = ListBackupFolders(folder / L"KS Backups");
+    ASSERT_EQ(passFolders.size(), 1u) << "scan 1 made no backup folder, or more than one";
+    const std::wstring expected = Scan1(passFolders[0].path) + L"\r\n\r\n" + kScan2;
+    const std::vector<std::string> reports = testing::LogFileReports(testing::ReadFileBytes(folder / L"KS LogFile.txt"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::string(expected.begin(), expected.end())) << reports[0];
+
+    const planter::PlanterRun verify = RunPlanter(L"verify");
+    EXPECT_EQ(planter::Joined(verify.lines), kExpectedVerify);
+    EXPECT_EQ(verify.exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace kestrine

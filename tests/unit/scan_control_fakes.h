@@ -103,6 +103,12 @@ public:
     }
 };
 
+class FakeKeeper final : public ReportKeeper {
+public:
+    std::vector<std::wstring> kept;
+    void KeepReport(const std::wstring& report) override { kept.push_back(report); }
+};
+
 class FakePassSystem final : public PassSystem {
 public:
     std::vector<std::wstring> calls;
@@ -166,8 +172,9 @@ struct ScanRig {
     FakeForms forms;
     FakeVolumes volumes;
     FakeLog log;
+    FakeKeeper keeper;
     FakePassSystem system;
-    ScanController control{ScanControlParts{state, view, prompts, forms, volumes, log}};
+    ScanController control{ScanControlParts{state, view, prompts, forms, volumes, log, &keeper}};
     CleaningPass pass{control, system, list};
 
     ScanRig() {

@@ -561,3 +561,55 @@ TEST(ScanControl, AClickLetThroughReachesThePassOnlyByAbortRequested) {
 
 }  // namespace
 }  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+// The report is kept once per run of passes, when the outermost pass ends,
+// whole and as the window shows it; a declined scan runs no pass and keeps nothing.
+TEST(ScanControl, EachRunOfPassesKeepsTheWholeReportOnceAtItsEnd) {
+    struct Case {
+        const char* what;
+        std::deque<PromptAnswer> answers;
+        int abortInPass;  // 0: none; 1 or 2: Abort Scan after that pass's file sweep
+    };
+    const Case cases[] = {
+        {"scan 1 and scan 2", {Y::Yes, Y::Yes}, 0},
+        {"scan 2 declined", {Y::Yes, Y::No}, 0},
+        {"scan 1 aborted", {Y::Yes}, 1},
+        {"scan 2 aborted", {Y::Yes, Y::Yes}, 2},
+    };
+    for (const Case& c : cases) {
+        ScanRig rig;
+        rig.prompts.answers = c.answers;
+        int sweeps = 0;
+        rig.pass.SetAbortTestObserver([&](AbortTestPoint p) {
+            if (p != AbortTestPoint::AfterFileSweep) return;
+            if (++sweeps == c.abortInPass) rig.state.AbortRequested = true;
+            // Nothing is kept while a pass still runs.
+            EXPECT_TRUE(rig.keeper.kept.empty()) << c.what;
+        });
+        rig.control.OkClicked();
+        ASSERT_EQ(rig.keeper.kept.size(), 1u) << c.what;
+        EXPECT_EQ(rig.keeper.kept[0], rig.control.ReportText()) << c.what;
+        EXPECT_EQ(rig.keeper.kept[0], rig.view.text) << c.what;
+    }
+}
+
+TEST(ScanControl, ALaterScanKeepsTheReportAgainAndADeclinedOneDoesNot) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::Yes};
+    rig.control.OkClicked();
+    rig.prompts.answers = {Y::No};  // "third" declined
+    rig.control.OkClicked();
+    EXPECT_EQ(rig.keeper.kept.size(), 1u);
+    rig.prompts.answers = {Y::Yes};  // "fourth"
+    rig.control.OkClicked();
+    ASSERT_EQ(rig.keeper.kept.size(), 2u);
+    EXPECT_EQ(rig.keeper.kept[1], rig.control.ReportText());
+    EXPECT_NE(rig.keeper.kept[1].find(L"-- Scan 4 "), std::wstring::npos);
+    EXPECT_EQ(rig.keeper.kept[1].find(rig.keeper.kept[0]), 0u);  // the whole report, the first run's part included
+}
+
+}  // namespace
+}  // namespace kestrine

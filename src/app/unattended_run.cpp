@@ -1,0 +1,202 @@
+#include "app/unattended_run.h"
+
+#include <memory>
+#include <vector>
+
+#include "backup/backup_session.h"
+#include "core/reference_list.h"
+#include "core/scan_state.h"
+#include "core/system_folders.h"
+#include "pass/cleaning_pass.h"
+#include "pass/live_pass_system.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "reflist/reference_list_loader.h"
+#include "shell/kept_reports.h"
+#include "shell/log_file.h"
+#include "shell/log_file_text.h"
+#include "shell/log_place.h"
+#include "shell/report_lines.h"
+#include "shell/scan_controller.h"
+#include "shell/unattended_prompter.h"
+#include "streams/stream_scan_load.h"
+#include "streams/system_folder_lister.h"
+#include "update/updater.h"
+
+namespace kestrine {
+namespace {
+
+// The report form's window, which an unattended run does not have.
+class NoReportWindow final : public ReportView {
+public:
+    void SetButtonVisible(ReportButton, bool) override {}
+    void SetButtonEnabled(ReportButton, bool) override {}
+    void AppendReportText(std::wstring_view) override {}
+    void SetScannedLine(const std::wstring&) override {}
+    void SetDoingLine(const std::wstring&) override {}
+    void SetProgress(int) override {}
+};
+
+// Save Log... is never clicked: the run writes its entry itself at the end.
+class NoSaveLog final : public ReportLog {
+public:
+    bool SaveLogFile(const std::wstring&) override { return false; }
+};
+
+// The stream scan form's walk without its window: the same pace and events.
+class NoStreamWindow final : public StreamScanFormView {
+public:
+    void ShowScanning(const std::wstring&) override {}
+    void ShowLastFound(const std::wstring&) override {}
+    void StepProgress() override {}
+    void LetEventsRun() override { platform::PumpPendingEvents(); }
+    void Pause(std::uint32_t milliseconds) override { platform::SleepMilliseconds(milliseconds); }
+    void SetLastFoundBlack() override {}
+    void ShowModeless() override {}
+    void SetProgressMaximum(int) override {}
+};
+
+// The other forms: none is shown; the stream scan runs windowless.
+class UnattendedForms final : public ScanForms {
+public:
+    UnattendedForms(ScanState& state, const ReferenceList& list, NamedStreamSystem& streams)
+        : state_(state), list_(list), streams_(streams) {}
+    void SetScanControl(ScanController* control) { control_ = control; }
+    void ShowAboutForm(bool) override {}
+    void HideReportForm() override {}
+    bool ShowStreamScanForm() override {
+        RunStreamScanLoad(StreamScanLoadParts{state_, list_.Sizes, streams_, folders_, window_,
+                                              [this] { control_->ContinueScan(); }});
+        return true;
+    }
+    void CloseStreamScanForm() override {}
+
+private:
+    ScanState& state_;
+    const ReferenceList& list_;
+    NamedStreamSystem& streams_;
+    SystemFolderLister folders_;
+    NoStreamWindow window_;
+    ScanController* control_ = nullptr;
+};
+
+// The update form's status, read once the check and download are done.
+class UpdateOutcome final : public UpdateView {
+public:
+    std::wstring status;
+    void SetStatus(const std::wstring& text) override { status = text; }
+    void SetCurrentNumber(const std::wstring&) override {}
+    void SetAvailableNumber(const std::wstring&) override {}
+    void SetCheckEnabled(bool) override {}
+    void SetDownloadEnabled(bool) override {}
+    void CloseForm() override {}
+};
+
+// The updater's messages, kept instead of shown.
+class UpdateMessages final : public Prompter {
+public:
+    std::vector<Prompt> shown;
+    PromptAnswer Ask(const Prompt& prompt) override {
+        shown.push_back(prompt);
+        return prompt.buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::No;
+    }
+};
+
+constexpr const wchar_t* kStatusNewNumber = L"New Version Available!";
+constexpr const wchar_t* kStatusDone = L"Update to version: ";
+constexpr const wchar_t* kTitleAlreadyCurrent = L"Current Version is New!";
+
+std::wstring ListProblemLine(ListProblem problem, const std::wstring& path) {
+    return (problem == ListProblem::Missing ? L"Not started : reference list missing : "
+                                            : L"Not started : reference list damaged : ") + path;
+}
+
+std::wstring BesideTheProgram() { return LogFilePath(platform::ProgramFolder()); }
+
+}  // namespace
+
+UnattendedRun::UnattendedRun(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
+                             CommandLine commandLine)
+    : streams_(streams),
+      updateBaseUrl_(std::move(updateBaseUrl)),
+      listPublicKey_(std::move(listPublicKey)),
+      commandLine_(std::move(commandLine)) {}
+
+bool UnattendedRun::WriteLogEntry(const std::wstring& report) {
+    const std::wstring& place = commandLine_.options.logPath;
+    if (!place.empty()) {
+        for (const std::wstring& folder : FoldersHoldingFile(place))
+            if (!platform::FolderExists(folder)) platform::MakeFolder(folder);
+        if (AppendLogEntry(place, report).ok) return true;
+    }
+    const bool written = AppendLogEntry(BesideTheProgram(), report).ok;
+    return written && place.empty();
+}
+
+int UnattendedRun::NotStarted(const std::wstring& line) {
+    WriteLogEntry(line);
+    return kNotStartedExitCode;
+}
+
+int UnattendedRun::Run() {
+    if (!commandLine_.problem.empty()) return NotStarted(commandLine_.problem);
+    const UnattendedOptions& options = commandLine_.options;
+
+    const std::wstring listPath = ReferenceListPath();
+    ReferenceList list;
+    ParsedReferenceList loaded = LoadReferenceListFrom(listPath, list);
+    // Lines written before scan 1: what the update did not do.
+    std::wstring before;
+    if (options.update) {
+        UpdateOutcome outcome;
+        UpdateMessages messages;
+        Updater updater(UpdaterParts{list, outcome, messages, updateBaseUrl_, listPublicKey_, listPath,
+                                     [&] { loaded = LoadReferenceListFrom(listPath, list); }});
+        updater.CheckForUpdate();
+        if (outcome.status == kStatusNewNumber) updater.DownloadUpdate();
+        const bool current = !messages.shown.empty() && messages.shown.back().title == kTitleAlreadyCurrent;
+        const bool updated = outcome.status.rfind(kStatusDone, 0) == 0;
+        if (!current && !updated)
+            before = L"Update failed : " +
+                     (messages.shown.empty() ? std::wstring(L"Nothing was downloaded.") : messages.shown.back().text) +
+                     L"\r\n";
+    }
+    if (loaded.problem != ListProblem::None) return NotStarted(before + ListProblemLine(loaded.problem, listPath));
+
+    ScanState state;
+    GetSystemFolders(state);
+    GetTempFolder(state);
+    NoReportWindow window;
+    NoSaveLog noSaveLog;
+    UnattendedForms forms(state, list, streams_);
+    KeptReports kept(KeptReportsFolder());
+    std::unique_ptr<ScanController> control;
+    UnattendedPrompter answers(options.restartShell, [&](const std::wstring& lines) { control->AppendReport(lines); });
+    control = std::make_unique<ScanController>(
+        ScanControlParts{state, window, answers, forms, streams_, noSaveLog, &kept});
+    forms.SetScanControl(control.get());
+    state.ProcedureErrors = &answers;
+    BackupSession backups(ProgramBackupsFolder());
+    // What the program keeps beside itself survives its own temp clean.
+    std::vector<std::wstring> programFiles = {listPath, BesideTheProgram(), ProgramBackupsFolder()};
+    if (!options.logPath.empty()) programFiles.push_back(options.logPath);
+    // The shell is ended only when allowed, and started again only then.
+    LivePassSystem system(PassContext{state, *control, *control, list, backups}, streams_, std::move(programFiles),
+                          options.restartShell);
+    CleaningPass pass(*control, system, list);
+    control->SetCleaningPass(&pass);
+    control->Load();
+
+    control->AppendReport(before);
+    control->OkClicked();
+
+    const std::wstring& report = control->ReportText();
+    const int code = UnattendedExitCode(SummariseScans(report));
+    // A log that did not reach its place is a failure the log cannot tell.
+    if (!WriteLogEntry(report)) return 2;
+    return code;
+}
+
+}  // namespace kestrine

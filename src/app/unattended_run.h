@@ -1,0 +1,39 @@
+#pragma once
+// "kestrine.exe /scan": the run a user's typical run makes, with no window
+// and no message box. The list is loaded (and, with /update, first updated),
+// the named streams of the Windows folder are walked where the drive keeps
+// them, scan 1 and scan 2 run through the same pass code, and the report is
+// appended to the log place as a Save Log... entry. The exit code says what
+// the scans found.
+#include <string>
+
+#include "shell/command_line.h"
+
+namespace kestrine {
+
+class NamedStreamSystem;
+
+class UnattendedRun {
+public:
+    // streams: the machine's named streams; updateBaseUrl and listPublicKey:
+    // the update server and the key its lists must be signed with.
+    UnattendedRun(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
+                  CommandLine commandLine);
+
+    // 0 to 3, as the line table reads the report (3: the run could not start).
+    int Run();
+
+private:
+    // A run that could not start: its one line as a log entry in the log
+    // place or, failing that, in "KS LogFile.txt" beside the program.
+    int NotStarted(const std::wstring& line);
+    // Appends the entry to the log place; false when it could only go beside the program, or nowhere.
+    bool WriteLogEntry(const std::wstring& report);
+
+    NamedStreamSystem& streams_;
+    std::string updateBaseUrl_;
+    std::string listPublicKey_;
+    CommandLine commandLine_;
+};
+
+}  // namespace kestrine

@@ -1,0 +1,226 @@
+// "kestrine.exe /scan" on the test prefix: exit codes for a clean machine, a
+// trace that resists removal and runs that cannot start; the log entry
+// beside the program or in a new folder named by /log; /update against the
+// loopback server with a list signed by the maker's key and with a refused
+// one. While each run lasts, the driver lists the program's top-level
+// windows: there must never be one.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../machine/registry_test_keys.h"
+#include "list_signer.h"
+#include "loopback_update_server.h"
+#include "platform/folders.h"
+#include "test_support.h"
+#include "ui_driver.h"
+
+namespace kestrine {
+namespace {
+
+namespace ui = ui_driver;
+using platform::RegistryRoot;
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+std::wstring Joined(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const auto& line : lines) text += line + L"; ";
+    return text;
+}
+
+using testing::LogFileReports;
+
+// A file of the prefix moved aside for the test and put back afterwards.
+class KeptAside {
+public:
+    explicit KeptAside(std::wstring path) : path_(std::move(path)), aside_(path_ + L".kestrine-unattended-test") {
+        if (::GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        ::DeleteFileW(aside_.c_str());
+        moved_ = ::MoveFileW(path_.c_str(), aside_.c_str()) != 0;
+    }
+    ~KeptAside() {
+        if (moved_) ::MoveFileW(aside_.c_str(), path_.c_str());
+    }
+    KeptAside(const KeptAside&) = delete;
+    KeptAside& operator=(const KeptAside&) = delete;
+
+private:
+    std::wstring path_, aside_;
+    bool moved_ = false;
+};
+
+class UnattendedRunTest : public ::testing::Test {
+protected:
+    testing::ScratchFolder folder{L"unattended"};
+    // The pass empties the temporary folder: the program gets one of its own.
+    testing::TempFolderOverride temp{folder / L"temp"};
+    std::wstring exe = folder / L"kestrine.exe";
+    std::wstring listPath = folder / L"reflist.dll";
+    std::wstring besideLog = folder / L"KS LogFile.txt";
+    const std::string list = testing::ScrambledList({"/57", "*1024", "~0123456789abcdef0123456789abcdef"});
+    std::optional<KeptAside> prefixShell;
+
+    void SetUp() override {
+        // Wine's desktop runs from system32\explorer.exe, which the pass takes
+        // for a fake shell file: the desktop is brought up, then the file put aside.
+        ASSERT_NE(::GetDesktopWindow(), nullptr);
+        prefixShell.emplace(platform::SystemFolder() + L"\\explorer.exe");
+        UseProgram(L"kestrine.exe");
+        testing::WriteFileBytes(listPath, list);
+    }
+
+    void UseProgram(const wchar_t* name) {
+        ASSERT_TRUE(testing::CopyFileTo(std::wstring(KESTRINE_BUILD_DIR) + L"\\" + name, exe));
+    }
+
+    // Runs with the arguments; expects it to end, with no window, with this code.
+    void ExpectRun(const std::wstring& arguments, DWORD exitCode) {
+        const ui::WatchedRun run = ui::RunWatchingWindows(exe, arguments);
+        ASSERT_TRUE(run.ended) << "the run did not end: " << Narrow(arguments);
+        EXPECT_TRUE(run.windows.empty()) << Narrow(arguments) << " made windows: " << Narrow(Joined(run.windows));
+        EXPECT_EQ(run.exitCode, exitCode) << Narrow(arguments) << "; its log:\n"
+                                          << testing::ReadFileBytes(besideLog);
+    }
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The kept reports' files, sorted.
+std::vector<std::wstring> KeptReportFiles() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = ::FindFirstFileW((platform::ProgramDataFolder() + L"\\Kestrine\\Logs\\KS *.txt").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(UnattendedRunTest, ACleanMachineGivesZeroAndOneEntryBesideTheProgram) {
+    const std::vector<std::wstring> keptBefore = KeptReportFiles();
+    ExpectRun(L"/scan", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u) << testing::ReadFileBytes(besideLog);
+    // The run's report is kept too, as every run's is.
+    std::vector<std::wstring> keptNew;
+    for (const std::wstring& name : KeptReportFiles())
+        if (std::find(keptBefore.begin(), keptBefore.end(), name) == keptBefore.end()) keptNew.push_back(name);
+    ASSERT_EQ(keptNew.size(), 1u);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(platform::ProgramDataFolder() + L"\\Kestrine\\Logs\\" + keptNew[0])),
+              reports);
+    EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 57\r\n", 0),
+              0u) << reports[0];
+    EXPECT_TRUE(Contains(reports[0], "Pages Reset... Done!\r\n\r\n-- Scan 2 ---------------------------\r\n"))
+        << reports[0];
+    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!")) << reports[0];
+}
+
+TEST_F(UnattendedRunTest, ATraceThatResistsRemovalGivesTwo) {
+    // An Uninstall key nobody may delete: both scans report the error.
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HSA";
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, key);
+    ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, key, L"D:P"));
+    ExpectRun(L"-SCAN", 2);
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string scan2 = reports[0].substr(reports[0].find("-- Scan 2 "));
+    EXPECT_TRUE(Contains(scan2, "\r\nError Removing Uninstall Key (HSA)\r\n")) << reports[0];
+}
+
+TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> list;  // nothing: no list beside the program
+        std::wstring arguments;
+        std::string line;
+    };
+    const std::string listPlace = Narrow(listPath);
+    const Case cases[] = {
+        {"missing list", std::nullopt, L"/scan", "Not started : reference list missing : " + listPlace},
+        {"damaged list", std::string("\r\n\r\n"), L"/scan", "Not started : reference list damaged : " + listPlace},
+        {"unknown argument", list, L"/scan /scna", "Not started : unknown argument : /scna"},
+        {"no /scan", list, L"/update", "Not started : the arguments have no /scan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DeleteFileW(besideLog.c_str());
+        ::DeleteFileW(listPath.c_str());
+        if (c.list) testing::WriteFileBytes(listPath, *c.list);
+        ExpectRun(c.arguments, 3);
+        EXPECT_EQ(LogFileReports(testing::ReadFileBytes(besideLog)), std::vector<std::string>{c.line});
+    }
+}
+
+TEST_F(UnattendedRunTest, LogGoesToTheNamedFileInAFolderMadeForIt) {
+    const std::wstring place = folder / L"logs\\pcs\\pc1.txt";
+    ExpectRun(L"/scan /Log \"" + place + L"\"", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(place));
+    ASSERT_EQ(reports.size(), 1u) << testing::ReadFileBytes(place);
+    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!"));
+    EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES) << "an entry went beside the program too";
+    // A second run appends its entry.
+    ExpectRun(L"/scan /log \"" + place + L"\"", 0);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(place)).size(), 2u);
+}
+
+class UnattendedUpdateTest : public UnattendedRunTest {
+protected:
+    static constexpr const char* kCase = "unattended";
+    std::optional<testing::LoopbackUpdateServer> server;
+    const std::string newList = testing::ScrambledList({"/58", "*2048", "~00112233445566778899aabbccddeeff"});
+
+    void SetUp() override {
+        UnattendedRunTest::SetUp();
+        // The loopback build asks a fixed port, for the case given here.
+        server.emplace(KESTRINE_LOOPBACK_UPDATE_PORT, kCase);
+        ASSERT_TRUE(server->started()) << "no update server on port " << KESTRINE_LOOPBACK_UPDATE_PORT;
+        UseProgram(L"kestrine_loopback.exe");
+    }
+    static std::optional<testing::ListSigner> LoopbackSigner() {
+        const std::wstring keyFile = KESTRINE_LOOPBACK_LIST_PRIVATE_KEY;
+        if (keyFile.empty()) return std::nullopt;
+        return testing::ListSigner::FromPrivateKeyFile(keyFile);
+    }
+};
+
+TEST_F(UnattendedUpdateTest, AListSignedByTheMakerIsTakenBeforeTheScan) {
+    const auto signer = LoopbackSigner();
+    if (!signer) GTEST_SKIP() << "the loopback build has no test key: configure with KESTRINE_NATIVE_REFLIST";
+    server->Serve(kCase, "/58", newList);
+    server->ServeSignature(kCase, signer->SigFile(newList));
+    ExpectRun(L"/scan /update", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u) << server->Log();
+    EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 58\r\n", 0),
+              0u) << reports[0];
+    EXPECT_EQ(testing::ReadFileBytes(listPath), newList);
+}
+
+TEST_F(UnattendedUpdateTest, ARefusedListKeepsTheOldOneAndTheLogSaysSo) {
+    server->Serve(kCase, "/58", newList);
+    server->ServeSignature(kCase, testing::ListSigner::Fresh().SigFile(newList));
+    ExpectRun(L"/scan /update", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u) << server->Log();
+    EXPECT_EQ(reports[0].rfind("Update failed : The downloaded reference list is not signed by the Kestrine maker. "
+                               "The current list was kept.\r\n-- Scan 1 ---------------------------\r\n"
+                               "Kestrine Version 3.0\r\nReference List : 57\r\n", 0),
+              0u) << reports[0];
+    EXPECT_EQ(testing::ReadFileBytes(listPath), list);
+}
+
+}  // namespace
+}  // namespace kestrine

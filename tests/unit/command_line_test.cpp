@@ -1,0 +1,55 @@
+// The program's arguments: the interactive program, the unattended run and
+// its options, and the line that says why a run cannot start.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrine {
+namespace {
+
+struct ArgumentsCase {
+    std::vector<std::wstring> arguments;
+    bool restartShell;
+    bool update;
+    std::wstring logPath;
+    std::wstring problem;
+};
+
+TEST(CommandLine, NoArgumentsIsTheInteractiveProgram) {
+    const CommandLine line = ReadCommandLine({});
+    EXPECT_FALSE(line.unattended);
+    EXPECT_TRUE(line.problem.empty());
+}
+
+TEST(CommandLine, UnattendedRunsAndTheirProblems) {
+    const ArgumentsCase cases[] = {
+        {{L"/scan"}, false, false, L"", L""},
+        {{L"-SCAN"}, false, false, L"", L""},
+        {{L"/Scan", L"-Restart-Shell", L"/UPDATE"}, true, true, L"", L""},
+        {{L"/scan", L"/log", L"\\\\server\\share\\logs\\pc1.txt"}, false, false, L"\\\\server\\share\\logs\\pc1.txt", L""},
+        // A path that looks like an option is still the path.
+        {{L"/log", L"-scan", L"/scan"}, false, false, L"-scan", L""},
+        {{L"/scan", L"/log"}, false, false, L"", L"Not started : /log needs a path"},
+        {{L"/scan", L"/log", L""}, false, false, L"", L"Not started : /log needs a path"},
+        {{L"/scan", L"/scna"}, false, false, L"", L"Not started : unknown argument : /scna"},
+        {{L"scan"}, false, false, L"", L"Not started : unknown argument : scan"},
+        {{L"/"}, false, false, L"", L"Not started : unknown argument : /"},
+        {{L"/update"}, false, true, L"", L"Not started : the arguments have no /scan"},
+        // The whole line is read after a problem: its log place is still known.
+        {{L"/bogus", L"/scan", L"/log", L"C:\\logs\\k.txt"}, false, false, L"C:\\logs\\k.txt",
+         L"Not started : unknown argument : /bogus"},
+    };
+    for (const ArgumentsCase& c : cases) {
+        const CommandLine line = ReadCommandLine(c.arguments);
+        std::string shown;
+        for (const auto& a : c.arguments) shown += "[" + std::string(a.begin(), a.end()) + "]";
+        EXPECT_TRUE(line.unattended) << shown;
+        EXPECT_EQ(line.options.restartShell, c.restartShell) << shown;
+        EXPECT_EQ(line.options.update, c.update) << shown;
+        EXPECT_EQ(line.options.logPath, c.logPath) << shown;
+        EXPECT_EQ(line.problem, c.problem) << shown;
+    }
+}
+
+}  // namespace
+}  // namespace kestrine
