@@ -202,6 +202,7 @@ namespace {
 // The same typical run, unattended: no window, exit code 1, and the log
 // entry beside the program holds exactly the report the GUI run shows.
 TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
+    testing::RemoveTree(ProgramBackupsFolder());
     const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/scan");
     ASSERT_TRUE(run.ended) << "the unattended run did not end";
     std::wstring windows;
@@ -209,7 +210,7 @@ TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     EXPECT_TRUE(run.windows.empty()) << "windows made: " << Narrow(windows);
     EXPECT_EQ(run.exitCode, 1u);
 
-    const std::vector<BackupFolderInfo> passFolders = ListBackupFolders(folder / L"KS Backups");
+    const std::vector<BackupFolderInfo> passFolders = ListBackupFolders(ProgramBackupsFolder());
     ASSERT_EQ(passFolders.size(), 1u) << "scan 1 made no backup folder, or more than one";
     const std::wstring expected = Scan1(passFolders[0].path) + L"\r\n\r\n" + kScan2;
     const std::vector<std::string> reports = testing::LogFileReports(testing::ReadFileBytes(folder / L"KS LogFile.txt"));
