@@ -147,6 +147,16 @@ int Count(const std::wstring& text, const std::wstring& what) {
     return n;
 }
 
+// The driver's own waits poll every 50 ms; inside the timed span the bench
+// looks every millisecond and clicks without waiting for the box to go.
+HWND WaitForBox(DWORD pid, const std::wstring& title, double since) {
+    for (;;) {
+        if (HWND box = ui::WaitForWindow(pid, title, 0, L"#32770")) return box;
+        if (Now() - since > 600000) return nullptr;
+        ::Sleep(1);
+    }
+}
+
 int Run(const std::wstring& programDir) {
     ui::Program program = ui::Program::Launch(programDir + L"\\kestrine.exe", programDir);
     if (!program.started()) return 1;
@@ -161,13 +171,12 @@ int Run(const std::wstring& programDir) {
 
     const double start = Now();
     if (!ui::Click(form2, ids::kReportCommand1)) return 1;
-    box = ui::WaitForMessageBox(pid, L"Kestrine");  // the shell question, answered at once
-    if (!box || !ui::Answer(box, IDYES)) return 1;
-    HWND notification = nullptr;
-    while (!(notification = ui::WaitForWindow(pid, L"Notification", 0, L"#32770"))) {
-        if (Now() - start > 600000) return 1;
-        ::Sleep(1);
-    }
+    // The shell question, answered at once.
+    HWND question = WaitForBox(pid, L"Kestrine", start);
+    if (!question) return 1;
+    ::PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(question, IDYES)));
+    if (!WaitForBox(pid, L"Notification", start)) return 1;
     const double ms = Now() - start;
     const std::wstring report = ui::ControlText(form2, ids::kReportText2);
     std::printf("scan1_ms=%.0f\nremoved=%d\nerrors=%d\nreport_lines=%d\n", ms, Count(report, L"Removed! : "),

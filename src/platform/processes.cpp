@@ -17,6 +17,14 @@ bool SameImageName(const wchar_t* field, const std::wstring& name) {
                                   TRUE) == CSTR_EQUAL;
 }
 
+std::wstring ImagePath(void* process) {
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!::QueryFullProcessImageNameW(process, 0, path.data(), &size)) return std::wstring();
+    path.resize(size);
+    return path;
+}
+
 }  // namespace
 
 std::uint32_t FindProcessByImageName(const std::wstring& imageName) {
@@ -37,18 +45,6 @@ Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode
     if (!::TerminateProcess(process.get(), exitCode)) return Win32Result::Failure(::GetLastError());
     return Win32Result::Success();
 }
-
-namespace {
-
-std::wstring ImagePath(void* process) {
-    std::wstring path(32768, L'\0');
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!::QueryFullProcessImageNameW(process, 0, path.data(), &size)) return std::wstring();
-    path.resize(size);
-    return path;
-}
-
-}  // namespace
 
 std::vector<RunningProcess> ListRunningProcesses() {
     std::vector<RunningProcess> processes;

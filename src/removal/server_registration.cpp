@@ -11,6 +11,7 @@ using platform::RegistryRoot;
 using platform::RegistryView;
 
 constexpr std::uint32_t kMoreData = 234;
+constexpr std::uint32_t kFirstReadBytes = 1024;
 
 struct ClassesKey {
     RegistryRoot root;
@@ -53,10 +54,14 @@ std::wstring ServerText(RegistryRoot root, const std::wstring& path, RegistryVie
     const platform::OpenedKey opened =
         platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, view);
     if (!opened.result.ok) return std::wstring();
-    const platform::ValueInfo info = platform::QueryValueInfo(opened.key, L"");
-    if (!info.result.ok || !IsText(info.type)) return std::wstring();
-    const platform::ValueData data = platform::QueryValueData(opened.key, L"", info.size);
-    if (!data.result.ok) return std::wstring();
+    // Most server paths fit at the first read: one registry call fewer per class.
+    platform::ValueData data = platform::QueryValueData(opened.key, L"", kFirstReadBytes);
+    if (!data.result.ok && data.result.error == kMoreData) {
+        const platform::ValueInfo info = platform::QueryValueInfo(opened.key, L"");
+        if (!info.result.ok) return std::wstring();
+        data = platform::QueryValueData(opened.key, L"", info.size);
+    }
+    if (!data.result.ok || !IsText(data.type)) return std::wstring();
     return platform::ExpandEnvironmentText(TextOf(data.bytes));
 }
 

@@ -1,7 +1,7 @@
 // A matched file that survives the first attempt: the shell is ended before
 // the second one exactly when the user allowed it. This test runs alone
 // (SERIAL): "explorer.exe" names the prefix's own desktop process too, which
-// Wine starts for the first program that needs a desktop (regsvr32 does) and
+// Wine starts for the first program that needs a desktop and
 // keeps while any program using it runs. Toolhelp lists the oldest process
 // first, so when the desktop process is older than this test's own
 // explorer.exe it is the one ended; nothing else runs then, and Wine starts
