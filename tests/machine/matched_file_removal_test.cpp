@@ -131,6 +131,7 @@ std::wstring Native(KeyPlaceIn place, const std::wstring& path) {
 class PlantedRegistry {
 public:
     ~PlantedRegistry() {
+        for (const auto& [root, path] : locked_) testing::UnlockAndDelete(root, path);
         for (const auto& [place, path, name] : values_) {
             HKEY key = nullptr;
             if (::RegOpenKeyExW(testing::RootHandle(place.root), path.c_str(), 0, KEY_SET_VALUE | ViewFlag(place.view),
@@ -180,13 +181,13 @@ public:
         for (const std::wstring& path : {kHooks, kApproved, kToolbar}) Value(place, path, clsid, REG_SZ, L"planted");
         Value(place, kDelayLoad, L"Planted delay load " + clsid, REG_SZ, clsid);
     }
+    // A key that refuses to be opened is there all the same.
     static bool KeyThere(KeyPlaceIn place, const std::wstring& path) {
         HKEY key = nullptr;
-        if (::RegOpenKeyExW(testing::RootHandle(place.root), path.c_str(), 0, KEY_READ | ViewFlag(place.view), &key) !=
-            ERROR_SUCCESS)
-            return false;
-        ::RegCloseKey(key);
-        return true;
+        const LONG status =
+            ::RegOpenKeyExW(testing::RootHandle(place.root), path.c_str(), 0, KEY_READ | ViewFlag(place.view), &key);
+        if (status == ERROR_SUCCESS) ::RegCloseKey(key);
+        return status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND;
     }
     static bool ValueThere(KeyPlaceIn place, const std::wstring& path, const std::wstring& name) {
         HKEY key = nullptr;
@@ -207,13 +208,21 @@ public:
                 places.push_back(L"value " + ValuePlace(place.root, Native(place, path), name));
         return places;
     }
-    // True when nothing planted is left.
-    bool AllGone() const {
+    // Only for keys of the native view.
+    void Lock(RegistryRoot root, const std::wstring& path) {
+        if (!testing::SetDaclText(root, path, L"D:P")) throw std::runtime_error("cannot lock a key");
+        locked_.emplace_back(root, path);
+    }
+    // The class keys and values planted that are still there, as the backups name them.
+    std::vector<std::wstring> Left() const {
+        std::vector<std::wstring> left;
         for (const auto& [place, parent, name] : keys_)
-            if (name.front() == L'{' && KeyThere(place, parent + L"\\" + name)) return false;
+            if (name.front() == L'{' && KeyThere(place, parent + L"\\" + name))
+                left.push_back(L"key " + KeyPlace(place.root, Native(place, parent + L"\\" + name)));
         for (const auto& [place, path, name] : values_)
-            if (ValueThere(place, path, name)) return false;
-        return true;
+            if (path.find(L"\\CLSID\\") == std::wstring::npos && ValueThere(place, path, name))
+                left.push_back(L"value " + ValuePlace(place.root, Native(place, path), name));
+        return left;
     }
 
 private:
@@ -227,6 +236,7 @@ private:
     };
     std::vector<PlantedKey> keys_;
     std::vector<PlantedValue> values_;
+    std::vector<std::pair<RegistryRoot, std::wstring>> locked_;
 };
 
 std::wstring NewClassId() {
@@ -244,7 +254,8 @@ struct ClassPlant {
     KeyPlaceIn place;
     const wchar_t* serverKey;
     Server server;
-    bool named;  // with the shell and browser entries that load the class
+    bool named;           // with the shell and browser entries that load the class
+    bool locked = false;  // the class key refuses its deletion (an empty access list)
 };
 
 std::wstring ServerText(Server server, const std::wstring& path, const std::wstring& name) {
@@ -278,6 +289,8 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
          {{kMachine, L"LocalServer32", Server::QuotedWithArguments, false}}, Runs::Nothing, true},
         {L"a server named through %SystemRoot%", L"expanded.dll", true,
          {{kMachine, L"InprocServer32", Server::SystemRootVariable, false}}, Runs::Nothing, true},
+        {L"a class key that refuses its deletion", L"locked.dll", false,
+         {{kMachine, L"InprocServer32", Server::Plain, true, true}}, Runs::Nothing, true},
     };
     Regsvr32StandIn standIn;
     ASSERT_TRUE(standIn.placed());
@@ -295,12 +308,18 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
         }
 
         PlantedRegistry planted;
-        std::vector<std::wstring> expectedLines;
+        std::vector<std::wstring> expectedLines, expectedLeft;
         for (const ClassPlant& plant : c.classes) {
             const std::wstring clsid = NewClassId();
             planted.Class(plant.place, clsid, plant.serverKey, plant.server == Server::SystemRootVariable ? REG_EXPAND_SZ : REG_SZ,
                           ServerText(plant.server, path, name), plant.named);
-            expectedLines.push_back(L"Removed Server Registration : " + clsid + L"\r\n");
+            const std::wstring classKey = ClassesOf(plant.place) + L"\\" + clsid;
+            if (plant.locked) {
+                planted.Lock(plant.place.root, classKey);
+                expectedLeft.push_back(L"key " + KeyPlace(plant.place.root, classKey));
+            }
+            expectedLines.push_back((plant.locked ? L"Error Removing Server Registration : " : L"Removed Server Registration : ") +
+                                    clsid + L"\r\n");
         }
         // A class of another file beside it is none of its business.
         PlantedRegistry bystander;
@@ -322,8 +341,9 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
         std::sort(lines.begin(), lines.end());
         std::sort(expectedLines.begin(), expectedLines.end());
         EXPECT_EQ(lines, expectedLines);
-        EXPECT_TRUE(planted.AllGone());
-        EXPECT_FALSE(bystander.AllGone());
+        // What names a class that stays goes all the same: nothing loads it any more.
+        EXPECT_EQ(planted.Left(), expectedLeft);
+        EXPECT_EQ(bystander.Left(), bystander.Places());
         EXPECT_TRUE(PlantedRegistry::KeyThere(kMachine, ClassesOf(kMachine) + L"\\" + otherClass));
         std::vector<std::wstring> saved = backups.calls, expectedSaves = planted.Places();
         std::sort(saved.begin(), saved.end());
