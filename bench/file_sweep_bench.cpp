@@ -265,22 +265,21 @@ int SweepFigures(const Data& data) {
     for (size_t k = 0; k < kMatched; ++k) noDigests.digests[k] = "00000000000000000000000000000000";
     std::printf("sweep_without_removals_ms=%.1f\n", Best(5, [&] { return Sweep(data.sweep(), data.empty(), noDigests).ms; }));
 
-    // What the removal's fixed rounds are made of, per call.
+    // What a removal is made of: the class registration index (read once per
+    // sweep), the process list (once per sweep), one removal.
     {
         const double a = Now();
         for (int k = 0; k < 100; ++k) HashBytes("abc");
         const double b = Now();
-        for (int k = 0; k < 26; ++k) KillProcess(L"kestrine-bench-no-such-process.exe");
+        ServerRegistrationIndex index;
+        index.TakeNaming(data.empty() + L"\\none.dll");
         const double c = Now();
-        ScanState state;
-        state.SysDir = data.empty();  // no regsvr32.exe there
-        for (int k = 0; k < 6; ++k) UnregisterServer(state, nullptr, data.empty() + L"\\none.dll");
+        ProcessList processes;
+        processes.RunningFrom(data.empty() + L"\\none.exe");
         const double d = Now();
-        std::printf("hash_bytes_call_ms=%.2f\nkill_process_call_ms=%.2f\nunregister_missing_tool_call_ms=%.2f\n",
-                    (b - a) / 100, (c - b) / 26, (d - c) / 6);
+        std::printf("hash_bytes_call_ms=%.2f\nregistration_index_ms=%.1f\nprocess_list_ms=%.2f\n", (b - a) / 100,
+                    c - b, d - c);
     }
-
-    // One removal as the program makes it, regsvr32.exe of the System folder started six times.
     {
         const int i = MatchedFiles().front();
         const std::wstring copy = data.empty() + L"\\" + Wide(FileName(i));
@@ -288,9 +287,12 @@ int SweepFigures(const Data& data) {
         state.SysDir = platform::SystemFolder();
         ::CopyFileW((data.spare() + L"\\" + Wide(FileName(i))).c_str(), copy.c_str(), FALSE);
         NoBackups backups;
+        RemovalLookups lookups;
+        lookups.registrations.TakeNaming(copy);  // read before the clock starts, as the sweep's first match does
+        lookups.processes.RunningFrom(copy);
         const double start = Now();
-        RemoveMatchedFile(state, nullptr, data.empty() + L"\\", Wide(FileName(i)), backups);
-        std::printf("removal_with_regsvr32_ms=%.1f\n", Now() - start);
+        RemoveMatchedFile(state, data.empty() + L"\\", Wide(FileName(i)), lookups, backups);
+        std::printf("removal_ms=%.2f\n", Now() - start);
     }
 
     // Every candidate's length listed: every candidate is hashed.

@@ -15,10 +15,13 @@ in_display bash -c '
   unmanaged_windows
   status=0
   for b in "$3"/bench/*_bench.exe; do
-    [[ $(basename "$b") == file_sweep_bench.exe ]] && continue  # run below, beside clamscan and md5sum
+    # Run below, beside clamscan (and md5sum).
+    [[ $(basename "$b") == file_sweep_bench.exe || $(basename "$b") == whole_scan_bench.exe ]] && continue
     echo "== $(basename "$b")"
     wine "$b" || { echo "$(basename "$b") failed"; status=1; }
   done
   echo "== file_sweep_bench.exe"
   "$1/bench/file_sweep_compare.sh" "$3" || { echo "file_sweep_bench.exe failed"; status=1; }
+  echo "== whole_scan_bench.exe"
+  "$1/bench/whole_scan_compare.sh" "$3" || { echo "whole_scan_bench.exe failed"; status=1; }
   exit $status' _ "$ROOT" "$WINDOWS_BUILD/benchprefix" "$WINDOWS_BUILD"

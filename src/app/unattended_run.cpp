@@ -37,6 +37,7 @@ public:
     void SetScannedLine(const std::wstring&) override {}
     void SetDoingLine(const std::wstring&) override {}
     void SetProgress(int) override {}
+    void ShowPendingReportText() override {}
 };
 
 // Save Log... is never clicked: the run writes its entry itself at the end.

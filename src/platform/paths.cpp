@@ -30,6 +30,20 @@ std::wstring LongPath(const std::wstring& path) {
     return buffer;
 }
 
+std::wstring ExpandEnvironmentText(const std::wstring& text) {
+    std::wstring expanded(text.size() + 1, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+        if (needed == 0) return text;
+        if (needed <= expanded.size()) {
+            expanded.resize(needed - 1);  // the count holds the terminating NUL
+            return expanded;
+        }
+        expanded.assign(needed, L'\0');
+    }
+    return text;
+}
+
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;

@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include "platform/handles.h"
+#include "platform/paths.h"
 
 namespace kestrine::platform {
 namespace {
@@ -14,6 +15,14 @@ bool SameImageName(const wchar_t* field, const std::wstring& name) {
     if (length != name.size() || length == 0) return false;
     return ::CompareStringOrdinal(field, static_cast<int>(length), name.c_str(), static_cast<int>(name.size()),
                                   TRUE) == CSTR_EQUAL;
+}
+
+std::wstring ImagePath(void* process) {
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!::QueryFullProcessImageNameW(process, 0, path.data(), &size)) return std::wstring();
+    path.resize(size);
+    return path;
 }
 
 }  // namespace
@@ -35,6 +44,38 @@ Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode
     if (!process) return Win32Result::Failure(::GetLastError());
     if (!::TerminateProcess(process.get(), exitCode)) return Win32Result::Failure(::GetLastError());
     return Win32Result::Success();
+}
+
+std::vector<RunningProcess> ListRunningProcesses() {
+    std::vector<RunningProcess> processes;
+    KernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return processes;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        RunningProcess process;
+        process.id = entry.th32ProcessID;
+        process.imageName.assign(entry.szExeFile, ::wcsnlen(entry.szExeFile, MAX_PATH));
+        KernelHandle opened(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        if (opened) process.imagePath = ImagePath(opened.get());
+        processes.push_back(std::move(process));
+    }
+    return processes;
+}
+
+Win32Result EndProcessAndWait(std::uint32_t processId, std::uint32_t exitCode, std::uint32_t timeoutMs,
+                              const std::wstring& expectedImagePath) {
+    DWORD access = PROCESS_TERMINATE | SYNCHRONIZE;
+    if (!expectedImagePath.empty()) access |= PROCESS_QUERY_LIMITED_INFORMATION;
+    KernelHandle process(::OpenProcess(access, FALSE, processId));
+    if (!process) return Win32Result::Failure(::GetLastError());
+    if (!expectedImagePath.empty() && !SameTextIgnoringCase(ImagePath(process.get()), expectedImagePath))
+        return Win32Result::Failure(ERROR_INVALID_HANDLE);
+    if (!::TerminateProcess(process.get(), exitCode)) return Win32Result::Failure(::GetLastError());
+    const DWORD waited = ::WaitForSingleObject(process.get(), timeoutMs);
+    if (waited == WAIT_OBJECT_0) return Win32Result::Success();
+    return Win32Result::Failure(waited == WAIT_TIMEOUT ? WAIT_TIMEOUT : ::GetLastError());
 }
 
 std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }

@@ -1,7 +1,9 @@
 #pragma once
-// Running processes: finding one by its image name and ending it.
+// Running processes: listing them with their image paths, finding one by
+// its image name and ending it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -14,6 +16,24 @@ std::uint32_t FindProcessByImageName(const std::wstring& imageName);
 
 // Opens the process with the terminate right only and ends it.
 Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode);
+
+struct RunningProcess {
+    std::uint32_t id = 0;
+    std::wstring imageName;  // as the snapshot names it
+    std::wstring imagePath;  // QueryFullProcessImageName; empty when it cannot be read
+};
+// Every running process of one Toolhelp snapshot with the full path of its
+// image; empty when no snapshot can be taken.
+std::vector<RunningProcess> ListRunningProcesses();
+
+// Ends the process and waits at most timeoutMs for it to go. With an
+// expected path, the process is ended only when its image, read on the very
+// handle that ends it, is that path (ignoring case): an id that has been
+// reused since it was listed belongs to someone else. Fails with
+// WAIT_TIMEOUT when the process is still there after the wait, and with
+// ERROR_INVALID_HANDLE when its image is another one.
+Win32Result EndProcessAndWait(std::uint32_t processId, std::uint32_t exitCode, std::uint32_t timeoutMs,
+                              const std::wstring& expectedImagePath = L"");
 
 std::uint32_t CurrentProcessId();
 

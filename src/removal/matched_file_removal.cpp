@@ -9,7 +9,6 @@ namespace kestrine {
 namespace {
 
 constexpr int kAttributeResets = 6;
-constexpr int kUnregistrations = 6;
 constexpr int kKillAndDeleteRounds = 26;
 
 bool ContainsExeIgnoringCase(const std::wstring& name) {
@@ -19,30 +18,34 @@ bool ContainsExeIgnoringCase(const std::wstring& name) {
     return lower.find(L".exe") != std::wstring::npos;
 }
 
-void UnregisterEndAndDelete(const ScanState& state, void* owner, const std::wstring& path, const std::wstring& name) {
-    for (int i = 0; i < kUnregistrations; ++i) UnregisterServer(state, owner, path);
+void EndAndDelete(const std::wstring& path, ProcessList& processes) {
     for (int i = 0; i < kKillAndDeleteRounds; ++i) {
-        const bool ended = KillProcess(name);
+        const Ending ending = EndProcessesRunningFrom(path, processes);
         platform::DeleteFilePath(path);
-        // With no process of the name left and the file gone, every further
-        // round would do nothing; each costs a process snapshot.
-        if (!ended && platform::PathIsGone(path)) break;
+        // With the file gone and none of its processes left, every further
+        // round would do nothing.
+        if (ending != Ending::SomeRemain && platform::PathIsGone(path)) break;
     }
 }
 
 }  // namespace
 
-std::vector<std::wstring> RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder,
-                                            const std::wstring& name, Backups& backups) {
+MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
+                                     RemovalLookups& lookups, Backups& backups) {
     const std::wstring path = folder + name;
     for (int i = 0; i < kAttributeResets; ++i) platform::SetNormalAttributes(path);
-    UnregisterEndAndDelete(state, owner, path, name);
+    ServerUnregistration unregistration = UnregisterServer(path, lookups.registrations, backups);
+    MatchedFileRemoval outcome{std::move(unregistration.classes), std::move(unregistration.unsaved)};
+    EndAndDelete(path, lookups.processes);
     if (platform::FileExists(path)) {
         if (state.ExplorerShutdownAllowed) KillProcess(L"explorer.exe");
-        UnregisterEndAndDelete(state, owner, path, name);
+        // A survivor may have been started again since the list was taken.
+        lookups.processes.Refresh();
+        EndAndDelete(path, lookups.processes);
     }
-    if (!ContainsExeIgnoringCase(name)) return {};
-    return RemoveStartupValues(name, backups);
+    if (ContainsExeIgnoringCase(name))
+        for (std::wstring& place : RemoveStartupValues(name, backups)) outcome.unsaved.push_back(std::move(place));
+    return outcome;
 }
 
 }  // namespace kestrine

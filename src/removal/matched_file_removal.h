@@ -1,22 +1,39 @@
 #pragma once
 // Getting rid of one file that matched the reference list.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/backups.h"
 #include "core/scan_state.h"
+#include "removal/process_control.h"
+#include "removal/server_registration.h"
 
 namespace kestrine {
 
+// What a sweep reads once, at its first match, and reuses for every matched
+// file: the class registrations and the running processes.
+struct RemovalLookups {
+    explicit RemovalLookups(std::function<void()> letEventsRun = nullptr) : registrations(std::move(letEventsRun)) {}
+    ServerRegistrationIndex registrations;
+    ProcessList processes;
+};
+
+struct MatchedFileRemoval {
+    std::vector<ClassRemoval> serverRegistrations;  // one per class that named the file
+    std::vector<std::wstring> unsaved;              // places deleted without a backup
+};
+
 // Removes the file folder + name (the folder ends with "\"): resets its
-// attributes, unregisters it as a server, ends any process of its name and
+// attributes, deletes the class registrations that name it (the file is
+// never run), ends the processes that run from exactly this path and
 // deletes it, with retries and, when it survives, a second attempt (ending
 // the shell first if the user allowed it). Start-up values named exactly
-// like a file whose name holds ".exe" are deleted too. Reports nothing: the
-// caller tests the file afterwards (and backs it up before). The start-up
-// values are backed up before they go; returns the places of those deleted
-// without a backup. The owner window may be null.
-std::vector<std::wstring> RemoveMatchedFile(const ScanState& state, void* owner, const std::wstring& folder,
-                                            const std::wstring& name, Backups& backups);
+// like a file whose name holds ".exe" are deleted too. Writes no report
+// line: the caller tests the file afterwards (and backs it up before) and
+// reports the registrations. Registrations and start-up values are backed up
+// before they go.
+MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
+                                     RemovalLookups& lookups, Backups& backups);
 
 }  // namespace kestrine

@@ -1,7 +1,11 @@
 #pragma once
-// Finding and ending running processes by their image name.
+// Finding and ending running processes: by image name (the shell, the pass's
+// own targets) or by the full path of the file they run from (a matched file).
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/processes.h"
 
 namespace kestrine {
 
@@ -9,9 +13,33 @@ namespace kestrine {
 // ignoring case; 0 when there is none.
 std::uint32_t FindProcessId(const std::wstring& name);
 
-// Ends the process FindProcessId finds for the name, with exit code 0; only
-// that one process per call. Does nothing when there is none, and never ends
-// the calling program itself. False when there was no process to end.
+// Ends the process FindProcessId finds for the name, with exit code 0, and
+// waits up to 5 s for it to go; only that one process per call, and never
+// the calling program itself. True only when a process really ended.
 bool KillProcess(const std::wstring& name);
+
+// The running processes with their image paths, taken once and reused
+// until someone asks for a fresh list.
+class ProcessList {
+public:
+    // The processes of the file at exactly this path (ignoring case); never
+    // the calling program. The list is taken at the first call.
+    std::vector<std::uint32_t> RunningFrom(const std::wstring& path);
+    // Forgets a process this list knows has ended.
+    void Ended(std::uint32_t id);
+    // The next look takes a new list.
+    void Refresh() { taken_ = false; }
+
+private:
+    std::vector<platform::RunningProcess> processes_;
+    bool taken_ = false;
+};
+
+enum class Ending { NothingRan, AllEnded, SomeRemain };
+
+// Ends every listed process that runs from the path, each after a check of
+// its image on the handle that ends it, waiting up to 5 s for each.
+// SomeRemain when one of them did not end; the list is then refreshed.
+Ending EndProcessesRunningFrom(const std::wstring& path, ProcessList& processes);
 
 }  // namespace kestrine

@@ -1,19 +1,26 @@
 #include "removal/registry_helpers.h"
 
+#include <string_view>
+
+#include "platform/paths.h"
+
 namespace kestrine {
 
 bool KeyExists(platform::RegistryRoot root, const std::wstring& path) {
     return platform::OpenKey(root, path).result.ok;
 }
 
-bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path) {
-    const platform::OpenedKey opened =
-        platform::OpenKey(root, path, platform::RegistryView::Native, platform::LinkOpen::Itself);
+namespace {
+constexpr std::uint32_t kFileNotFound = 2;
+constexpr std::uint32_t kPathNotFound = 3;
+}  // namespace
+
+bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path, platform::RegistryView view) {
+    // A link is looked at as itself: it is there whether or not its target is.
+    const platform::OpenedKey opened = platform::OpenKey(root, path, view, platform::LinkOpen::Itself);
     if (opened.result.ok) return false;
     // Opening asks for no particular right, so only a missing key (or a
     // missing key on the way to it) answers "not found".
-    constexpr std::uint32_t kFileNotFound = 2;
-    constexpr std::uint32_t kPathNotFound = 3;
     return opened.result.error == kFileNotFound || opened.result.error == kPathNotFound;
 }
 
@@ -22,6 +29,22 @@ bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path) {
         platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, platform::RegistryView::Native,
                                     platform::LinkOpen::Itself);
     return opened.result.ok && platform::KeyIsLink(opened.key);
+}
+
+bool ValueIsGone(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                 platform::RegistryView view) {
+    const platform::OpenedKey opened = platform::OpenKey(root, path, view);
+    if (!opened.result.ok) return opened.result.error == kFileNotFound || opened.result.error == kPathNotFound;
+    const platform::ValueInfo info = platform::QueryValueInfo(opened.key, name);
+    return !info.result.ok && info.result.error == kFileNotFound;
+}
+
+std::wstring NativeKeyPath(platform::RegistryRoot root, const std::wstring& path, platform::RegistryView view) {
+    constexpr std::wstring_view kSoftware = L"SOFTWARE\\";
+    if (view != platform::RegistryView::Wow32 || root != platform::RegistryRoot::LocalMachine) return path;
+    if (path.size() < kSoftware.size() || !platform::SameTextIgnoringCase(std::wstring_view(path).substr(0, kSoftware.size()), kSoftware))
+        return path;
+    return path.substr(0, kSoftware.size()) + L"Wow6432Node\\" + path.substr(kSoftware.size());
 }
 
 bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name) {

@@ -14,7 +14,18 @@ bool KeyExists(platform::RegistryRoot root, const std::wstring& path);
 // The fresh check after a deletion: true only when the key is not found. A
 // key that is still there but refuses the caller is not gone, and neither is
 // a registry link, whether or not what it points to is there.
-bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path);
+bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path,
+               platform::RegistryView view = platform::RegistryView::Native);
+
+// The fresh check after a value's deletion: true only when its key or the
+// value is not found.
+bool ValueIsGone(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                 platform::RegistryView view = platform::RegistryView::Native);
+
+// The path by which the native view reaches a key of the view: a 32-bit
+// key of HKLM\SOFTWARE lies under SOFTWARE\Wow6432Node. Backups and the
+// report name keys this way.
+std::wstring NativeKeyPath(platform::RegistryRoot root, const std::wstring& path, platform::RegistryView view);
 
 // True when the key at the path is itself a registry link.
 bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path);

@@ -1,20 +1,205 @@
 #include "removal/server_registration.h"
 
-#include "platform/shell.h"
+#include "platform/paths.h"
+#include "removal/registry_helpers.h"
+#include "removal/server_path.h"
 
 namespace kestrine {
+namespace {
 
-void UnregisterServer(const ScanState& state, void* owner, const std::wstring& path) {
-    // A quote cannot be part of a file name; one here could only end the
-    // quoted argument early and smuggle in switches of its own.
-    if (path.find(L'"') != std::wstring::npos) return;
-    platform::ShellRequest request;
-    request.owner = owner;
-    request.verb = L"open";
-    request.file = state.SysDir + L"\\regsvr32.exe";
-    request.parameters = L"/u /s \"" + path + L"\"";
-    request.show = platform::WindowShow::Normal;
-    platform::ShellExecuteItem(request);
+using platform::RegistryRoot;
+using platform::RegistryView;
+
+constexpr std::uint32_t kMoreData = 234;
+constexpr std::uint32_t kFirstReadBytes = 1024;
+
+struct ClassesKey {
+    RegistryRoot root;
+    RegistryView view;
+    const wchar_t* path;
+};
+// In the order they are read.
+constexpr ClassesKey kClassesKeys[] = {
+    {RegistryRoot::LocalMachine, RegistryView::Native, L"SOFTWARE\\Classes"},
+    {RegistryRoot::LocalMachine, RegistryView::Wow32, L"SOFTWARE\\Classes"},
+    {RegistryRoot::CurrentUser, RegistryView::Native, L"Software\\Classes"},
+};
+constexpr const wchar_t* kServerKeys[] = {L"InprocServer32", L"LocalServer32"};
+constexpr RegistryView kViews[] = {RegistryView::Native, RegistryView::Wow32};
+
+constexpr const wchar_t* kHelperObjects =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
+// Keys whose values are named after the classes they load.
+constexpr const wchar_t* kValuesNamedByClass[] = {
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellExecuteHooks",
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved",
+    L"SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar",
+};
+// Its values carry a label as their name and the class as their data.
+constexpr const wchar_t* kDelayLoad = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ShellServiceObjectDelayLoad";
+
+std::wstring TextOf(const std::vector<std::uint8_t>& bytes) {
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    const std::size_t nul = text.find(L'\0');
+    if (nul != std::wstring::npos) text.resize(nul);
+    return text;
+}
+
+bool IsText(std::uint32_t type) {
+    return type == platform::value_type::String || type == platform::value_type::ExpandString;
+}
+
+// The default value of a server key, expanded; empty when there is none.
+std::wstring ServerText(RegistryRoot root, const std::wstring& path, RegistryView view) {
+    const platform::OpenedKey opened =
+        platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, view);
+    if (!opened.result.ok) return std::wstring();
+    // Most server paths fit at the first read: one registry call fewer per class.
+    platform::ValueData data = platform::QueryValueData(opened.key, L"", kFirstReadBytes);
+    if (!data.result.ok && data.result.error == kMoreData) {
+        const platform::ValueInfo info = platform::QueryValueInfo(opened.key, L"");
+        if (!info.result.ok) return std::wstring();
+        data = platform::QueryValueData(opened.key, L"", info.size);
+    }
+    if (!data.result.ok || !IsText(data.type)) return std::wstring();
+    return platform::ExpandEnvironmentText(TextOf(data.bytes));
+}
+
+// Collects the outcome of every deletion made for one class.
+class ClassDeletions {
+public:
+    ClassDeletions(Backups& backups, std::vector<std::wstring>& unsaved) : backups_(backups), unsaved_(unsaved) {}
+
+    void DeleteKey(RegistryRoot root, const std::wstring& parent, const std::wstring& name, RegistryView view) {
+        const std::wstring path = parent + L"\\" + name;
+        const std::wstring native = NativeKeyPath(root, path, view);
+        if (!backups_.SaveKey(root, native)) unsaved_.push_back(KeyPlace(root, native));
+        const platform::OpenedKey opened = platform::OpenKey(root, parent, view);
+        if (opened.result.ok) platform::DeleteKeyTree(opened.key, name);
+        allGone_ = KeyIsGone(root, path, view) && allGone_;
+    }
+
+    void DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name, RegistryView view) {
+        const std::wstring native = NativeKeyPath(root, path, view);
+        if (!backups_.SaveValue(root, native, name)) unsaved_.push_back(ValuePlace(root, native, name));
+        const platform::OpenedKey opened =
+            platform::OpenKeyWithAccess(root, path, platform::key_access::AllKeyRights, view);
+        if (opened.result.ok) platform::DeleteValue(opened.key, name);
+        allGone_ = ValueIsGone(root, path, name, view) && allGone_;
+    }
+
+    bool AllGone() const { return allGone_; }
+
+private:
+    Backups& backups_;
+    std::vector<std::wstring>& unsaved_;
+    bool allGone_ = true;
+};
+
+bool HasValue(RegistryRoot root, const std::wstring& path, const std::wstring& name, RegistryView view) {
+    const platform::OpenedKey opened =
+        platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, view);
+    return opened.result.ok && platform::QueryValueInfo(opened.key, name).result.ok;
+}
+
+// The names of the values whose text is the class id.
+std::vector<std::wstring> ValuesHolding(RegistryRoot root, const std::wstring& path, const std::wstring& clsid,
+                                        RegistryView view) {
+    std::vector<std::wstring> names;
+    const platform::OpenedKey opened = platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, view);
+    if (!opened.result.ok) return names;
+    for (std::uint32_t index = 0;; ++index) {
+        const platform::ValueEntry entry = platform::EnumValue(opened.key, index);
+        if (!entry.result.ok) break;
+        if (IsText(entry.type) && platform::SameTextIgnoringCase(TextOf(entry.bytes), clsid))
+            names.push_back(entry.name);
+    }
+    return names;
+}
+
+// What names the class in the shell and the browser, in both views.
+void DeleteWhatNamesTheClass(const std::wstring& clsid, ClassDeletions& deletions) {
+    constexpr RegistryRoot kMachine = RegistryRoot::LocalMachine;
+    for (const RegistryView view : kViews) {
+        if (!KeyIsGone(kMachine, std::wstring(kHelperObjects) + L"\\" + clsid, view))
+            deletions.DeleteKey(kMachine, kHelperObjects, clsid, view);
+        for (const wchar_t* path : kValuesNamedByClass)
+            if (HasValue(kMachine, path, clsid, view)) deletions.DeleteValue(kMachine, path, clsid, view);
+        for (const std::wstring& name : ValuesHolding(kMachine, kDelayLoad, clsid, view))
+            deletions.DeleteValue(kMachine, kDelayLoad, name, view);
+    }
+}
+
+}  // namespace
+
+ServerRegistrationIndex::ServerRegistrationIndex(std::function<void()> letEventsRun)
+    : letEventsRun_(std::move(letEventsRun)) {}
+
+void ServerRegistrationIndex::Read() {
+    read_ = true;
+    for (const ClassesKey& classes : kClassesKeys) {
+        const std::wstring clsidPath = std::wstring(classes.path) + L"\\CLSID";
+        const platform::OpenedKey opened = platform::OpenKeyWithAccess(
+            classes.root, clsidPath, platform::key_access::EnumerateSubKeys, classes.view);
+        if (!opened.result.ok) continue;
+        for (std::uint32_t index = 0;; ++index) {
+            const platform::SubkeyName subkey = platform::EnumSubkey(opened.key, index);
+            if (!subkey.result.ok) {
+                if (subkey.result.error == kMoreData) continue;  // no class id is that long
+                break;
+            }
+            Entry entry{{classes.root, classes.view, classes.path, subkey.name}, {}};
+            for (const wchar_t* server : kServerKeys) {
+                const std::wstring text =
+                    ServerText(classes.root, clsidPath + L"\\" + subkey.name + L"\\" + server, classes.view);
+                for (std::wstring& path : ServerTextPaths(text)) entry.paths.push_back(std::move(path));
+            }
+            if (!entry.paths.empty()) entries_.push_back(std::move(entry));
+            if (letEventsRun_) letEventsRun_();
+        }
+    }
+}
+
+std::vector<ClassRegistration> ServerRegistrationIndex::TakeNaming(const std::wstring& path) {
+    if (!read_) Read();
+    std::vector<ClassRegistration> naming;
+    std::vector<Entry> rest;
+    for (Entry& entry : entries_) {
+        bool names = false;
+        for (const std::wstring& named : entry.paths) names = names || platform::SameTextIgnoringCase(named, path);
+        if (names)
+            naming.push_back(std::move(entry.registration));
+        else
+            rest.push_back(std::move(entry));
+    }
+    entries_ = std::move(rest);
+    return naming;
+}
+
+ServerUnregistration UnregisterServer(const std::wstring& path, ServerRegistrationIndex& index, Backups& backups) {
+    ServerUnregistration outcome;
+    const std::vector<ClassRegistration> registrations = index.TakeNaming(path);
+    std::vector<bool> done(registrations.size(), false);
+    for (std::size_t i = 0; i < registrations.size(); ++i) {
+        if (done[i]) continue;
+        // A class id registered in several places is one class: one line.
+        const std::wstring& clsid = registrations[i].clsid;
+        ClassDeletions deletions(backups, outcome.unsaved);
+        for (std::size_t j = i; j < registrations.size(); ++j) {
+            const ClassRegistration& r = registrations[j];
+            if (done[j] || !platform::SameTextIgnoringCase(r.clsid, clsid)) continue;
+            done[j] = true;
+            deletions.DeleteKey(r.root, r.classesPath + L"\\CLSID", r.clsid, r.view);
+        }
+        DeleteWhatNamesTheClass(clsid, deletions);
+        outcome.classes.push_back({clsid, deletions.AllGone()});
+    }
+    return outcome;
+}
+
+std::wstring ServerRegistrationLine(const ClassRemoval& removal) {
+    return (removal.removed ? L"Removed Server Registration : " : L"Error Removing Server Registration : ") +
+           removal.clsid + L"\r\n";
 }
 
 }  // namespace kestrine

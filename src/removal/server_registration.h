@@ -1,14 +1,64 @@
 #pragma once
-// Undoing a file's registration as a COM server.
+// Undoing a file's registration as a COM server straight in the registry.
+// The file itself is never loaded: its own unregistration code is the
+// hijacker's code.
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "core/scan_state.h"
+#include "core/backups.h"
+#include "platform/registry.h"
 
 namespace kestrine {
 
-// Starts "regsvr32.exe /u /s" from the System folder on the file, with the
-// path as one quoted argument, and returns without waiting. The owner window
-// may be null.
-void UnregisterServer(const ScanState& state, void* owner, const std::wstring& path);
+// One class key, CLSID\{...}, whose InprocServer32 or LocalServer32 names a file.
+struct ClassRegistration {
+    platform::RegistryRoot root;
+    platform::RegistryView view;
+    std::wstring classesPath;  // the Classes key the class lies under
+    std::wstring clsid;        // the class key's name, as the registry spells it
+};
+
+// Which file each class registration names, read once from the Classes keys
+// of HKLM (both views) and HKCU. Paths compare without case, after expanding
+// environment strings and dropping quotes and arguments.
+class ServerRegistrationIndex {
+public:
+    // letEventsRun runs after every class key read.
+    explicit ServerRegistrationIndex(std::function<void()> letEventsRun = nullptr);
+    // The classes whose server is the file at this path, which the index
+    // then forgets; the registry is read at the first call.
+    std::vector<ClassRegistration> TakeNaming(const std::wstring& path);
+
+private:
+    struct Entry {
+        ClassRegistration registration;
+        std::vector<std::wstring> paths;  // what its server texts may name
+    };
+    void Read();
+
+    std::function<void()> letEventsRun_;
+    std::vector<Entry> entries_;
+    bool read_ = false;
+};
+
+struct ClassRemoval {
+    std::wstring clsid;
+    bool removed = false;  // every key and value of the class checked gone
+};
+struct ServerUnregistration {
+    std::vector<ClassRemoval> classes;  // one per class id, in the order found
+    std::vector<std::wstring> unsaved;  // places deleted without a backup
+};
+
+// Deletes, after a backup of each, every class key that names the file as
+// its server and what names those classes in HKLM, in both views: the
+// Browser Helper Objects key of the class, values named like it under
+// ShellExecuteHooks, Shell Extensions\Approved and Internet Explorer\Toolbar,
+// and ShellServiceObjectDelayLoad values whose data is the class.
+ServerUnregistration UnregisterServer(const std::wstring& path, ServerRegistrationIndex& index, Backups& backups);
+
+// "Removed Server Registration : {clsid}" or "Error Removing Server Registration : {clsid}", with CR LF.
+std::wstring ServerRegistrationLine(const ClassRemoval& removal);
 
 }  // namespace kestrine

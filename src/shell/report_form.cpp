@@ -12,10 +12,12 @@ namespace kestrine {
 namespace {
 constexpr UINT_PTR kFlushTimer = 1;
 // Appended text reaches the report box at most this long after it was
-// appended. Each insertion redraws the box's scroll bars, which costs a fixed
-// few milliseconds (about 15 under Wine); coalescing keeps a long pass from
-// paying it for every line.
-constexpr ULONGLONG kFlushIntervalMs = 100;
+// appended, so the box is brought up to date at most 4 times a second. Each
+// insertion redraws the box and its scroll bars, which costs a fixed 15 to
+// 40 ms under Wine; coalescing keeps a long pass from paying it for every
+// line. Before a message box and at the end of a pass it is brought up to
+// date at once.
+constexpr ULONGLONG kFlushIntervalMs = 250;
 
 constexpr int kMargin = 10;
 constexpr int kButtonWidth = 100;

@@ -37,6 +37,7 @@ public:
     void SetButtonVisible(ReportButton button, bool visible) override;
     void SetButtonEnabled(ReportButton button, bool enabled) override;
     void AppendReportText(std::wstring_view text) override;
+    void ShowPendingReportText() override { FlushReport(); }
     void SetScannedLine(const std::wstring& line) override;
     void SetDoingLine(const std::wstring& line) override;
     void SetProgress(int percent) override;

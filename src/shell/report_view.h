@@ -20,6 +20,8 @@ public:
     virtual void SetButtonEnabled(ReportButton button, bool enabled) = 0;
     // Adds text at the end of the report box Text2; the cost does not grow with the report's length.
     virtual void AppendReportText(std::wstring_view text) = 0;
+    // Appended text may wait a moment before the box shows it; this shows it now.
+    virtual void ShowPendingReportText() = 0;
     // The two one-line status displays: each call clears the display and writes the line.
     virtual void SetScannedLine(const std::wstring& line) = 0;  // picScanned
     virtual void SetDoingLine(const std::wstring& line) = 0;    // picDo

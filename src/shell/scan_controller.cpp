@@ -145,6 +145,7 @@ void ScanController::SetProgress(int percent) { parts_.view.SetProgress(percent)
 void ScanController::DisableAbortScanForGood() { SetAbortEnabled(false); }
 
 void ScanController::EndOfPass() {
+    parts_.view.ShowPendingReportText();
     SetAbortVisible(false);
     SetOkVisible(true);
     SetSaveLogEnabled(true);

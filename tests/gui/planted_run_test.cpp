@@ -64,8 +64,10 @@ const std::wstring kScan1UpToTheKeys = Lines({L"-- Scan 1 ----------------------
                                    L"Removed! : C:\\windows\\nsscfg.dat",
                                    L"Removed! : C:\\windows\\nsspage.html",
                                    L"Removed! : C:\\windows\\nssupd.exe",
-                                   L"Removed! : C:\\windows\\system32\\nsshook.dll",
-                                   L"Removed! : C:\\windows\\system32\\nssnet.dll",
+                                   L"Removed! : C:\\windows\\system32\\nsshook.dll"}) +
+                            // The class the planter registers with nsshook.dll as its server goes with it.
+                            Lines({L"Removed Server Registration : {5E1F0C2A-3B7D-4E59-A6C1-0D2B9F47E813}"}) +
+                            Lines({L"Removed! : C:\\windows\\system32\\nssnet.dll",
                                    L"Removed! : C:\\windows\\system32\\nssold.bak",
                                    L"Removed! : C:\\windows\\system32\\nsstmp.$$$",
                                    L"Removed! : C:\\windows\\system32\\nssvc32.exe",
@@ -173,8 +175,8 @@ TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReport
     ASSERT_TRUE(ui::Answer(box, IDYES));
     ASSERT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 180000))
         << "scan 2 did not end";
-    // The box shows appended lines within a tenth of a second, so the last
-    // ones may land just after OK comes back.
+    // The box is brought up to date as each pass ends; scan 1's pass ends
+    // just after scan 2's has shown OK again.
     const std::wstring expected = Scan1(passFolders[0].path) + L"\r\n\r\n" + kScan2;
     std::wstring report;
     testing::WaitUntil([&] { return (report = ui::ControlText(form2, ids::kReportText2)) == expected; }, 5000);

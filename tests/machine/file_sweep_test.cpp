@@ -51,10 +51,13 @@ struct SweepRig {
     RecordedStatus status;
     ReferenceList list;
     std::function<void()> letEventsRun = [] {};
+    // Every look at the clock is 50 ms on: every candidate is drawn.
+    std::uint64_t now = 0;
+    SweepSeams seams{[](const std::wstring&) { return false; }, [this] { return now += 50; }};
 
     SweepRig() {
         state.WinDir = scratch / L"windows";
-        state.SysDir = scratch / L"windows\\system32";  // no regsvr32.exe there: nothing is unregistered
+        state.SysDir = scratch / L"windows\\system32";
         ::CreateDirectoryW(state.WinDir.c_str(), nullptr);
         ::CreateDirectoryW(state.SysDir.c_str(), nullptr);
     }
@@ -65,7 +68,7 @@ struct SweepRig {
         list.Digests = std::move(digests);
         PrepareLookup(list);
     }
-    void Sweep() { SweepFiles(PassContext{state, report, status, list, backups}, letEventsRun); }
+    void Sweep() { SweepFiles(PassContext{state, report, status, list, backups}, letEventsRun, seams); }
     // The candidates a sweep examines, in its order: the Windows folder's, then the System folder's.
     std::vector<std::wstring> Candidates() const {
         std::vector<std::wstring> candidates;
@@ -130,6 +133,46 @@ TEST(SweepFiles, ShowsTheProgressOfEveryCandidateWindowsFolderFirst) {
     EXPECT_EQ(rig.status.scanned[3], L"38%   Done     3\\8 Items Scanned");
     EXPECT_EQ(rig.status.scanned[7], L"88%   Done     7\\8 Items Scanned");
     EXPECT_EQ(rig.report.text, L"");
+}
+
+TEST(SweepFiles, DrawsTheProgressAtMostEvery50MsAndTheLastCandidateAlways) {
+    SweepRig rig;
+    for (int i = 0; i < 8; ++i) testing::WriteFileBytes(rig.Win(L"w" + std::to_wstring(i) + L".dll"), "x");
+    rig.Lists({"1"}, {"00000000000000000000000000000000"});
+    std::uint64_t now = 1000;
+    rig.seams.now = [&] { return now += 7; };  // a candidate every 7 ms
+    rig.Sweep();
+
+    const std::vector<std::wstring> candidates = rig.Candidates();
+    ASSERT_EQ(candidates.size(), 8u);
+    // The first is drawn at once, the next six fall within 50 ms of it, and the
+    // last is drawn as the sweep ends.
+    EXPECT_EQ(rig.status.doing, (std::vector<std::wstring>{candidates[0], candidates[7]}));
+    EXPECT_EQ(rig.status.progress, (std::vector<int>{0, 88}));
+    EXPECT_EQ(rig.status.scanned.back(), L"88%   Done     7\\8 Items Scanned");
+}
+
+TEST(SweepFiles, KeepsAMatchedFileThatWindowsProtects) {
+    SweepRig rig;
+    const std::string content = "MZ a system library the list names by mistake";
+    const std::wstring kept = rig.Sys(L"kept.dll");
+    const std::wstring removed = rig.Sys(L"removed.dll");
+    testing::WriteFileBytes(kept, content);
+    testing::WriteFileBytes(removed, content);
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    rig.seams.isProtected = [&](const std::wstring& path) { return path == kept; };
+    const std::vector<std::wstring> candidates = rig.Candidates();
+    rig.Sweep();
+
+    std::wstring expected;
+    for (const std::wstring& path : candidates)
+        expected += path == kept ? L"Protected system file kept : " + kept + L"\r\n" : L"Removed! : " + path + L"\r\n";
+    EXPECT_EQ(rig.report.text, expected);
+    EXPECT_TRUE(platform::FileExists(kept));
+    EXPECT_FALSE(platform::FileExists(removed));
+    EXPECT_EQ(rig.backups.calls, std::vector<std::wstring>{L"file " + removed});
+    const auto pending = testing::PendingRestartDeletions();
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), kept), 0);
 }
 
 TEST(SweepFiles, EmptyFoldersShowAndWriteNothing) {

@@ -78,6 +78,28 @@ TEST(KillProcess, LeavesEveryoneAloneWhenNoProcessHasTheName) {
     EXPECT_TRUE(bystander.running());
 }
 
+TEST(KillProcess, SaysEndedOnlyWhenTheProcessIsGone) {
+    struct Case {
+        const wchar_t* stem;
+        const wchar_t* access;  // the process's access list; null: the default
+        bool ended;
+    };
+    const Case cases[] = {
+        {L"endable.exe", nullptr, true},
+        {L"unendable.exe", L"D:P(A;;0x101000;;;WD)", false},  // query and wait only
+    };
+    ScratchFolder folder(L"ended");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const std::wstring name = UniqueName(c.stem);
+        StartedProcess process(folder / name, L"", c.access);
+        EXPECT_EQ(KillProcess(name), c.ended);
+        // Ended means gone already: the call waited for it.
+        EXPECT_EQ(process.running(), !c.ended);
+    }
+    EXPECT_FALSE(KillProcess(UniqueName(L"nobody.exe")));
+}
+
 TEST(KillProcess, NeverEndsTheCallingProgram) {
     // The call runs in a child under a name of this test's own: ended, the
     // child exits with 0; living on, it says so with 42.

@@ -1,7 +1,7 @@
 // A matched file that survives the first attempt: the shell is ended before
 // the second one exactly when the user allowed it. This test runs alone
 // (SERIAL): "explorer.exe" names the prefix's own desktop process too, which
-// Wine starts for the first program that needs a desktop (regsvr32 does) and
+// Wine starts for the first program that needs a desktop and
 // keeps while any program using it runs. Toolhelp lists the oldest process
 // first, so when the desktop process is older than this test's own
 // explorer.exe it is the one ended; nothing else runs then, and Wine starts
@@ -53,13 +53,10 @@ private:
 };
 
 // A process of another name holds the file, so it survives both attempts.
-// The file is the marker library: each regsvr32 run leaves a line, six per
-// attempt, which shows that the second attempt ran.
+// The file is the marker library: nothing may run its code on the way.
 TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
     ScratchFolder scratch(L"shell");
     ASSERT_TRUE(::CreateDirectoryW((scratch / L"shell").c_str(), nullptr));
-    // Started before any regsvr32 of this test, so that it comes before any
-    // desktop process that those start.
     StartedProcess ownShell(scratch / L"shell\\explorer.exe");
 
     for (const bool allowed : {false, true}) {
@@ -81,7 +78,8 @@ TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
         ScanState state;
         state.SysDir = platform::SystemFolder();
         state.ExplorerShutdownAllowed = allowed;
-        RemoveMatchedFile(state, nullptr, scratch.path() + L"\\", name, Unchecked());
+        RemovalLookups lookups;
+        RemoveMatchedFile(state, scratch.path() + L"\\", name, lookups, Unchecked());
 
         EXPECT_TRUE(platform::FileExists(path));  // the caller's fresh check sees it
         EXPECT_TRUE(holder.running());
@@ -94,12 +92,7 @@ TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
             EXPECT_TRUE(first.running());
             EXPECT_TRUE(ownShell.running());
         }
-        // ShellExecute returns once regsvr32 runs, so when none is left
-        // every run of both attempts is over.
-        ASSERT_TRUE(testing::WaitUntil([] { return FindProcessId(L"regsvr32.exe") == 0; }, 120000));
-        const auto lines = testing::MarkerLines(path);
-        EXPECT_EQ(lines.size(), 12u);
-        for (const auto& line : lines) EXPECT_EQ(line.entryPoint, L"unregister");
+        EXPECT_TRUE(testing::MarkerLines(path).empty());
     }
 }
 

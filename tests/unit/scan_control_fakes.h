@@ -26,6 +26,7 @@ public:
     std::wstring doing = L"(unset)";
     int progress = -1;
     int appends = 0;
+    int appendsShown = 0;  // appends the box had shown at the last ShowPendingReportText
 
     void SetButtonVisible(ReportButton b, bool v) override { visible[b] = v; }
     void SetButtonEnabled(ReportButton b, bool e) override { enabled[b] = e; }
@@ -33,6 +34,7 @@ public:
         text.append(t);
         ++appends;
     }
+    void ShowPendingReportText() override { appendsShown = appends; }
     void SetScannedLine(const std::wstring& l) override { scanned = l; }
     void SetDoingLine(const std::wstring& l) override { doing = l; }
     void SetProgress(int p) override { progress = p; }

@@ -110,6 +110,7 @@ TEST(ScanControl, TypicalRunScansTwiceAndGivesTheButtonsBack) {
     const std::wstring expected = kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat;
     EXPECT_EQ(rig.control.ReportText(), expected);
     EXPECT_EQ(rig.view.text, expected);  // the window shows exactly the report
+    EXPECT_EQ(rig.view.appendsShown, rig.view.appends) << "the box lags behind the end of the pass";
     EXPECT_EQ(rig.volumes.roots, std::vector<std::wstring>{L"C:\\"});
 }
 
