@@ -106,7 +106,7 @@ void Application::RestoreClicked() {
         RestoreRequest request;
         request.folder = folder.path;
         request.ownFolder = ProgramDataKestrineFolder();
-        request.places = FileRestoreFolders{state_.WinDir, state_.SysDir, platform::SystemWow64Folder()};
+        request.places = FileRestoreFolders{state_.WinDir, state_.SysDir, state_.SysWow64Dir};
         const std::vector<std::wstring> lines = RestoreIntoReport(request, lineOpen, *scanControl_);
         scanControl_->RestoreWritten();
         return lines;

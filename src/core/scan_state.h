@@ -11,6 +11,9 @@ namespace kestrine {
 struct ScanState {
     std::wstring WinDir;   // no trailing backslash
     std::wstring SysDir;   // no trailing backslash
+    // The 32-bit System folder of 64-bit Windows (SysWOW64), no trailing
+    // backslash; empty where there is none.
+    std::wstring SysWow64Dir;
     std::wstring TempDir;  // ends with a backslash
     bool NamedStreamsSupported = false;
     bool AbortRequested = false;

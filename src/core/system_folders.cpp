@@ -7,6 +7,7 @@ namespace kestrine {
 void GetSystemFolders(ScanState& state) {
     state.WinDir = platform::WindowsFolder();
     state.SysDir = platform::SystemFolder();
+    state.SysWow64Dir = platform::SystemWow64Folder();
 }
 
 void GetTempFolder(ScanState& state) { state.TempDir = platform::TempFolder(); }

@@ -4,7 +4,7 @@
 
 namespace kestrine {
 
-void GetSystemFolders(ScanState& state);  // WinDir, SysDir
+void GetSystemFolders(ScanState& state);  // WinDir, SysDir, SysWow64Dir
 void GetTempFolder(ScanState& state);     // TempDir
 
 }  // namespace kestrine

@@ -5,6 +5,11 @@
 
 namespace kestrine {
 
+// Only the System folder is looked at: the 32-bit System folder (SysWOW64)
+// of 64-bit Windows holds a genuine explorer.exe. A 32-bit build would be
+// redirected from System32 to SysWOW64 and delete that genuine shell.
+static_assert(sizeof(void*) == 8, "Kestrine must be built as a 64-bit program");
+
 namespace {
 constexpr const wchar_t* kBanner = L"********************************\r\n";
 }  // namespace

@@ -27,6 +27,8 @@ inline constexpr HijackerKey kHijackerKeys[] = {
 // key that was opened up for everyone and survives gets its old access list
 // back. Writes nothing when the key does not exist.
 // The key is backed up (after the grant, so it can be read) before it is deleted.
+// A key under SOFTWARE is handled in the 64-bit view and then in the 32-bit
+// one, whose lines end with " (32-bit)".
 void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, ReportSink& report, Backups& backups);
 
 }  // namespace kestrine

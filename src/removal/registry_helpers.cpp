@@ -6,8 +6,8 @@
 
 namespace kestrine {
 
-bool KeyExists(platform::RegistryRoot root, const std::wstring& path) {
-    return platform::OpenKey(root, path).result.ok;
+bool KeyExists(platform::RegistryRoot root, const std::wstring& path, platform::RegistryView view) {
+    return platform::OpenKey(root, path, view).result.ok;
 }
 
 namespace {
@@ -24,10 +24,9 @@ bool KeyIsGone(platform::RegistryRoot root, const std::wstring& path, platform::
     return opened.result.error == kFileNotFound || opened.result.error == kPathNotFound;
 }
 
-bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path) {
+bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path, platform::RegistryView view) {
     const platform::OpenedKey opened =
-        platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, platform::RegistryView::Native,
-                                    platform::LinkOpen::Itself);
+        platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, view, platform::LinkOpen::Itself);
     return opened.result.ok && platform::KeyIsLink(opened.key);
 }
 
@@ -47,8 +46,9 @@ std::wstring NativeKeyPath(platform::RegistryRoot root, const std::wstring& path
     return path.substr(0, kSoftware.size()) + L"Wow6432Node\\" + path.substr(kSoftware.size());
 }
 
-bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name) {
-    const platform::OpenedKey opened = platform::OpenKey(root, path);
+bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                 platform::RegistryView view) {
+    const platform::OpenedKey opened = platform::OpenKey(root, path, view);
     if (!opened.result.ok) return false;
     const platform::ValueInfo info = platform::QueryValueInfo(opened.key, name);
     if (!info.result.ok) return false;
@@ -66,8 +66,8 @@ bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const st
 }
 
 void WriteStringValue(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name,
-                      const std::wstring& text) {
-    const platform::OpenedKey opened = platform::OpenKey(root, path);
+                      const std::wstring& text, platform::RegistryView view) {
+    const platform::OpenedKey opened = platform::OpenKey(root, path, view);
     if (!opened.result.ok) return;
     platform::SetStringValue(opened.key, name, text);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Small registry tests and writes that the cleaners share. None of them
-// reports a failure: a key or value that cannot be opened or read makes a
-// test false, and a write that fails is silent.
+// Small registry tests and writes that the cleaners share, each in the
+// registry view it is given. None of them reports a failure: a key or value
+// that cannot be opened or read makes a test false, and a write that fails
+// is silent.
 #include <string>
 
 #include "platform/registry.h"
@@ -9,7 +10,8 @@
 namespace kestrine {
 
 // True when the key can be opened with the rights the caller has.
-bool KeyExists(platform::RegistryRoot root, const std::wstring& path);
+bool KeyExists(platform::RegistryRoot root, const std::wstring& path,
+               platform::RegistryView view = platform::RegistryView::Native);
 
 // The fresh check after a deletion: true only when the key is not found. A
 // key that is still there but refuses the caller is not gone, and neither is
@@ -28,15 +30,17 @@ bool ValueIsGone(platform::RegistryRoot root, const std::wstring& path, const st
 std::wstring NativeKeyPath(platform::RegistryRoot root, const std::wstring& path, platform::RegistryView view);
 
 // True when the key at the path is itself a registry link.
-bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path);
+bool IsRegistryLink(platform::RegistryRoot root, const std::wstring& path,
+                    platform::RegistryView view = platform::RegistryView::Native);
 
 // True when the key opens and holds a value of that name of type REG_SZ
 // (whose data can be read), REG_BINARY or REG_DWORD. Other types, such as
 // REG_EXPAND_SZ and REG_MULTI_SZ, count as absent.
-bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name);
+bool ValueExists(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                 platform::RegistryView view = platform::RegistryView::Native);
 
 // Writes a REG_SZ value into an existing key; a missing key is not created.
 void WriteStringValue(platform::RegistryRoot root, const std::wstring& path, const std::wstring& name,
-                      const std::wstring& text);
+                      const std::wstring& text, platform::RegistryView view = platform::RegistryView::Native);
 
 }  // namespace kestrine

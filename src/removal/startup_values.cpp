@@ -1,5 +1,6 @@
 #include "removal/startup_values.h"
 
+#include "core/registry_views.h"
 #include "platform/registry.h"
 #include "removal/registry_helpers.h"
 
@@ -25,14 +26,17 @@ constexpr StartupKey kStartupKeys[] = {
 std::vector<std::wstring> RemoveStartupValues(const std::wstring& valueName, Backups& backups) {
     std::vector<std::wstring> unsaved;
     for (const StartupKey& startup : kStartupKeys) {
-        if (!ValueExists(startup.root, startup.path, valueName)) continue;
-        const platform::OpenedKey opened =
-            platform::OpenKeyWithAccess(startup.root, startup.path, platform::key_access::AllKeyRights);
-        if (!opened.result.ok) continue;
-        // It goes even unsaved, as the file it starts does.
-        if (!backups.SaveValue(startup.root, startup.path, valueName))
-            unsaved.push_back(ValuePlace(startup.root, startup.path, valueName));
-        platform::DeleteValue(opened.key, valueName);
+        for (const platform::RegistryView view : RegistryViewsOf(startup.root, startup.path)) {
+            if (!ValueExists(startup.root, startup.path, valueName, view)) continue;
+            const platform::OpenedKey opened =
+                platform::OpenKeyWithAccess(startup.root, startup.path, platform::key_access::AllKeyRights, view);
+            if (!opened.result.ok) continue;
+            // It goes even unsaved, as the file it starts does.
+            const std::wstring saved = ViewNodePath(view, startup.path);
+            if (!backups.SaveValue(startup.root, saved, valueName))
+                unsaved.push_back(ValuePlace(startup.root, saved, valueName));
+            platform::DeleteValue(opened.key, valueName);
+        }
     }
     return unsaved;
 }

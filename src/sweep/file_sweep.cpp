@@ -86,8 +86,9 @@ void SweepFiles(const PassContext& context, const std::function<void()>& letEven
                 const SweepSeams& seams) {
     // Full paths, collected anew for every sweep.
     std::vector<std::wstring> candidates;
-    CollectCandidateFiles(context.state.WinDir, context.state, candidates, letEventsRun);
-    CollectCandidateFiles(context.state.SysDir, context.state, candidates, letEventsRun);
+    for (const std::wstring& folder :
+         SweepFolders(context.state.WinDir, context.state.SysDir, context.state.SysWow64Dir))
+        CollectCandidateFiles(folder, context.state, candidates, letEventsRun);
 
     // Drawn at the latest when the walk ends, however it ends.
     StatusThrottle status(context.status, kStatusIntervalMs, seams.now);

@@ -1,5 +1,6 @@
 #pragma once
-// The file sweep: the candidates of the Windows and System folders whose
+// The file sweep: the candidates of the Windows and System folders (the
+// 32-bit one too, on 64-bit Windows) whose
 // length and MD5 digest are on the reference list are removed and reported.
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,8 @@
 
 namespace kestrine {
 
-// Collects the candidates of WinDir, then of SysDir, and examines each in
+// Collects the candidates of WinDir, then of SysDir, then of SysWow64Dir
+// (SweepFolders), and examines each in
 // turn with the progress shown: a candidate whose length is on the size list
 // and whose digest is on the digest list is removed with RemoveMatchedFile
 // and reported as "Removed! : " or "Error Removing! : " with its path, once

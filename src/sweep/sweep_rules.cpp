@@ -51,6 +51,18 @@ bool IsCandidateName(const std::wstring& name, const std::vector<std::wstring>& 
     return HasWatchedEnding(name);
 }
 
+std::vector<std::wstring> SweepFolders(const std::wstring& winDir, const std::wstring& sysDir,
+                                       const std::wstring& sysWow64Dir) {
+    std::vector<std::wstring> folders = {winDir, sysDir};
+    const auto withoutSlash = [](std::wstring path) {
+        while (!path.empty() && path.back() == L'\\') path.pop_back();
+        return path;
+    };
+    if (!sysWow64Dir.empty() && !EqualIgnoringCase(withoutSlash(sysWow64Dir), withoutSlash(sysDir)))
+        folders.push_back(sysWow64Dir);
+    return folders;
+}
+
 std::int32_t SweepPercent(std::int64_t index, std::int64_t count) {
     if (count <= 0) return 0;
     // Whole-number arithmetic, so a tie is seen exactly.

@@ -20,6 +20,12 @@ bool IsProtectedName(const std::wstring& name, const std::vector<std::wstring>& 
 // A listed entry the sweep collects: not "." or "..", not protected, with a watched ending.
 bool IsCandidateName(const std::wstring& name, const std::vector<std::wstring>& protectedNames);
 
+// The folders whose entries are collected, in order: the Windows folder, the
+// System folder, and the 32-bit System folder of 64-bit Windows unless there
+// is none (sysWow64Dir empty) or it names the System folder itself.
+std::vector<std::wstring> SweepFolders(const std::wstring& winDir, const std::wstring& sysDir,
+                                       const std::wstring& sysWow64Dir);
+
 // index / count * 100 to the nearest whole number, a tie to the even one; 0 when count is 0.
 std::int32_t SweepPercent(std::int64_t index, std::int64_t count);
 

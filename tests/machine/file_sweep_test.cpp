@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pass/fake_system_files.h"
 #include "platform/files.h"
 #include "reflist/reference_lookup.h"
 #include "sweep/candidate_files.h"
@@ -280,6 +281,32 @@ TEST(SweepFiles, AMatchedFileWhoseBackupFailsIsRemovedAndTheReportSaysSo) {
                                    ValuePlace(platform::RegistryRoot::CurrentUser, run, name) + L"\r\n");
     EXPECT_FALSE(platform::FileExists(path));
     EXPECT_FALSE(testing::ReadValue(platform::RegistryRoot::CurrentUser, run, name).exists);
+}
+
+// 64-bit Windows: the 32-bit System folder is swept third, under its own
+// name, with the same protected names. Its explorer.exe is the genuine
+// 32-bit shell: neither the sweep nor the fake-shell step may touch it, even
+// when its length and digest are on the list.
+TEST(SweepFiles, The32BitSystemFolderIsSweptThirdAndItsShellStays) {
+    SweepRig rig;
+    rig.state.SysWow64Dir = rig.scratch / L"windows\\syswow64";
+    ASSERT_TRUE(::CreateDirectoryW(rig.state.SysWow64Dir.c_str(), nullptr));
+    const std::string content = "MZ a hijacker's 32-bit library";
+    const std::wstring win = rig.Win(L"w.dll"), sys = rig.Sys(L"s.dll");
+    const std::wstring matched = rig.state.SysWow64Dir + L"\\nss32hook.dll";
+    const std::wstring shell = rig.state.SysWow64Dir + L"\\explorer.exe";
+    for (const std::wstring& path : {win, sys, matched, shell}) testing::WriteFileBytes(path, content);
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+
+    rig.Sweep();
+    bool fakeFileFound = false;
+    RemoveFakeSystemFile(rig.state.SysDir, kFakeExplorer, fakeFileFound, rig.report, rig.backups);
+
+    EXPECT_EQ(rig.report.text, L"Removed! : " + win + L"\r\nRemoved! : " + sys + L"\r\nRemoved! : " + matched + L"\r\n");
+    EXPECT_EQ(rig.backups.calls, (std::vector<std::wstring>{L"file " + win, L"file " + sys, L"file " + matched}));
+    EXPECT_FALSE(platform::FileExists(matched));
+    EXPECT_FALSE(fakeFileFound);
+    EXPECT_EQ(testing::ReadFileBytes(shell), content);
 }
 
 TEST(SweepFiles, ComparesLengthsBeyondFourGiB) {

@@ -79,6 +79,18 @@ TEST(SweepRules, ProgressLineRoundsTiesToEven) {
     }
 }
 
+TEST(SweepRules, ListsThe32BitSystemFolderThirdOnlyWhenItIsAFolderOfItsOwn) {
+    const std::wstring win = L"C:\\Windows", sys = L"C:\\Windows\\system32";
+    struct Case { std::wstring wow64; std::vector<std::wstring> folders; };
+    const Case cases[] = {
+        {L"C:\\Windows\\SysWOW64", {win, sys, L"C:\\Windows\\SysWOW64"}},
+        {L"", {win, sys}},                             // 32-bit Windows has none
+        {L"C:\\WINDOWS\\System32", {win, sys}},       // the System folder itself, in other letters
+        {L"C:\\Windows\\system32\\", {win, sys}},     // or with a trailing backslash
+    };
+    for (const Case& c : cases) EXPECT_EQ(SweepFolders(win, sys, c.wow64), c.folders) << c.wow64;
+}
+
 TEST(SweepRules, SplitsAPathAtItsLastBackslash) {
     const PathParts parts = SplitAtLastBackslash(L"C:\\windows\\system32\\evil.dll");
     EXPECT_EQ(parts.folder, L"C:\\windows\\system32\\");

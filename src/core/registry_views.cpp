@@ -1,0 +1,35 @@
+#include "core/registry_views.h"
+
+#include <cwctype>
+
+namespace kestrine {
+namespace {
+
+bool UnderSoftware(const std::wstring& path) {
+    static const std::wstring kSoftware = L"software";
+    if (path.size() < kSoftware.size()) return false;
+    for (std::size_t i = 0; i < kSoftware.size(); ++i)
+        if (std::towlower(path[i]) != kSoftware[i]) return false;
+    return path.size() == kSoftware.size() || path[kSoftware.size()] == L'\\';
+}
+
+}  // namespace
+
+std::vector<platform::RegistryView> RegistryViewsOf(platform::RegistryRoot root, const std::wstring& path) {
+    if (root == platform::RegistryRoot::LocalMachine && UnderSoftware(path))
+        return {platform::RegistryView::Native, platform::RegistryView::Wow32};
+    return {platform::RegistryView::Native};
+}
+
+const wchar_t* ViewSuffix(platform::RegistryView view) {
+    return view == platform::RegistryView::Wow32 ? L" (32-bit)" : L"";
+}
+
+std::wstring ViewNodePath(platform::RegistryView view, const std::wstring& path) {
+    if (view == platform::RegistryView::Native) return path;
+    const auto slash = path.find(L'\\');
+    if (slash == std::wstring::npos) return path + L"\\Wow6432Node";
+    return path.substr(0, slash) + L"\\Wow6432Node" + path.substr(slash);
+}
+
+}  // namespace kestrine
