@@ -2,7 +2,8 @@
 // trace of the hijacker planted in it (the infection planter): both scans'
 // reports are compared byte for byte, and afterwards the planter finds
 // nothing left but the fake services, stopped, which the program does not
-// delete. The planter puts the prefix back by hand at the end.
+// delete, and the genuine 32-bit shell's stand-in, untouched. The planter
+// puts the prefix back by hand at the end.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,21 @@ std::wstring StopLines() {
 
 const std::wstring kHeader = Lines({L"Kestrine Version 3.0", L"Reference List : 1", L"", L"", L"ADS not scanned System(FAT)"});
 
+// 64-bit Windows: the hijacker's 32-bit places. The sweep lists the 32-bit
+// System folder after the System folder (its genuine explorer.exe stays), and
+// each Uninstall key is removed from the 64-bit view, then from the 32-bit one.
+const std::wstring kSysWow64Removals = Lines({L"Removed! : C:\\windows\\syswow64\\nss32run.exe"});
+std::wstring UninstallKeyLines() {
+    std::wstring text;
+    for (const wchar_t* key : {L"HSA", L"SE", L"SW"})
+        text += L"Removed Uninstall Key (" + std::wstring(key) + L")\r\nRemoved Uninstall Key (" + key +
+                L") (32-bit)\r\n";
+    return text;
+}
+const std::string kGenuineShellKept =
+    "left on purpose: genuine 32-bit shell C:\\windows\\syswow64\\explorer.exe (a stand-in the program must not "
+    "touch)\n";
+
 // Scan 1 removes every trace; its "Removed! : " lines follow the folder
 // listing, the Windows folder first.
 const std::wstring kScan1UpToTheKeys = Lines({L"-- Scan 1 ---------------------------"}) + kHeader +
@@ -70,8 +86,9 @@ const std::wstring kScan1UpToTheKeys = Lines({L"-- Scan 1 ----------------------
                             Lines({L"Removed! : C:\\windows\\system32\\nssnet.dll",
                                    L"Removed! : C:\\windows\\system32\\nssold.bak",
                                    L"Removed! : C:\\windows\\system32\\nsstmp.$$$",
-                                   L"Removed! : C:\\windows\\system32\\nssvc32.exe",
-                                   L"********************************",
+                                   L"Removed! : C:\\windows\\system32\\nssvc32.exe"}) +
+                            kSysWow64Removals +
+                            Lines({L"********************************",
                                    L"Removed sys\\explorer.exe (fake)",
                                    L"********************************",
                                    L"********************************",
@@ -84,10 +101,8 @@ const std::wstring kScan1UpToTheKeys = Lines({L"-- Scan 1 ----------------------
                                    L"-----------------------------",
                                    L"Attempted Clean Of Temp folder.",
                                    L"Removed LEGACY___NS_Service_3 Key",
-                                   L"Removed __NS_Service_3 Key",
-                                   L"Removed Uninstall Key (HSA)",
-                                   L"Removed Uninstall Key (SE)",
-                                   L"Removed Uninstall Key (SW)"});
+                                   L"Removed __NS_Service_3 Key"}) +
+                            UninstallKeyLines();
 // Scan 1 ends with the folder its backups went to.
 std::wstring Scan1(const std::wstring& backupFolder) {
     return kScan1UpToTheKeys + L"Backups saved in " + backupFolder + L"\r\nPages Reset... Done!";
@@ -102,7 +117,7 @@ const std::string kLeftOnPurpose =
 const std::string kExpectedVerify =
     "left on purpose: service \"Network Security Service\"" + kLeftOnPurpose +
     "left on purpose: service \"Workstation NetLogon Service\"" + kLeftOnPurpose +
-    "left on purpose: service \"Remote Procedure Call (RPC) Helper\"" + kLeftOnPurpose;
+    "left on purpose: service \"Remote Procedure Call (RPC) Helper\"" + kLeftOnPurpose + kGenuineShellKept;
 
 class PlantedRunTest : public ::testing::Test {
 protected:
@@ -131,6 +146,10 @@ protected:
             lines.push_back("*" + std::to_string(bytes.size()));
             lines.push_back("~" + FileMD5(sample));
         }
+        // The genuine 32-bit shell's stand-in is listed too: only its protected name keeps it.
+        const std::wstring shell = samples + L"\\explorer.exe";
+        lines.push_back("*" + std::to_string(testing::ReadFileBytes(shell).size()));
+        lines.push_back("~" + FileMD5(shell));
         testing::WriteFileBytes(folder / L"reflist.dll", testing::ScrambledList(lines));
     }
 

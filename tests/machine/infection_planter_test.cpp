@@ -91,6 +91,11 @@ TEST_F(InfectionPlanterTest, PlantsEveryTraceAndCleaningByHandGivesThePrefixBack
     std::vector<std::string> expected;
     for (const auto& line : list.lines) {
         if (StartsWith(line, "not planted: ")) continue;
+        // The genuine 32-bit shell's stand-in is planted to be kept.
+        if (StartsWith(line, "left on purpose: genuine 32-bit shell ")) {
+            expected.push_back(line);
+            continue;
+        }
         EXPECT_TRUE(StartsWith(line, "present: ")) << line;
         expected.push_back(line.substr(9));
     }
