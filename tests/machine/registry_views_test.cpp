@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,8 +80,8 @@ const char* Label(Planted planted) {
 bool In64(Planted planted) { return planted != Planted::Only32; }
 bool In32(Planted planted) { return planted != Planted::Only64; }
 
-// One kind of place, as the table below runs it: the same path in the
-// 64-bit view (the first of the pair) and through Wow6432Node.
+// One kind of place, as the table below runs it, with its path in the 64-bit
+// view and the path that reaches the same place of the 32-bit view through Wow6432Node.
 struct Place {
     const char* kind;
     std::wstring path64;
