@@ -258,6 +258,34 @@ TEST(RegistryViews, AFailureInThe32BitViewIsReportedAsItsOwn) {
     testing::UnlockAndDelete(kMachine, key32);
 }
 
+TEST(RegistryViews, A32BitPageThatIsNotResetGetsItsOwnLine) {
+    // Both views hold the hijacker's pages; only the 32-bit key is read-only.
+    const std::wstring name = testing::UniqueName(L"pages-locked");
+    const std::wstring mainKey = L"Software\\" + name;
+    const std::wstring main32 = L"Software\\Wow6432Node\\" + name;
+    const std::vector<std::wstring> names = {L"Start Page", L"Search Page", L"Default_Page_URL", L"Default_Search_URL"};
+    for (const std::wstring& path : {mainKey, main32}) {
+        testing::CreateKeyAt(kMachine, path);
+        for (const std::wstring& value : names) PlantText(kMachine, path, value, L"http://start.hijack.example/");
+    }
+    ASSERT_TRUE(testing::SetDaclText(kMachine, main32, L"D:P(A;;KR;;;WD)"));
+    RecordedReport report;
+    testing::NoStatus status;
+    testing::RecordingBackups backups;
+
+    ResetBrowserPages(mainKey, report, status, backups);
+
+    std::wstring lines;
+    for (const std::wstring& value : names) lines += L"Error Resetting HKLM " + value + L" (32-bit)\r\n";
+    EXPECT_EQ(report.text, lines + L"Pages Reset... Done!");
+    for (const std::wstring& value : names) {
+        EXPECT_EQ(TextOf(kMachine, mainKey, value), settings::ResetPageUrl) << Narrow(value);
+        EXPECT_EQ(TextOf(kMachine, main32, value), L"http://start.hijack.example/") << Narrow(value);
+    }
+    testing::UnlockAndDelete(kMachine, mainKey);
+    testing::UnlockAndDelete(kMachine, main32);
+}
+
 TEST(RegistryViews, ABackedUp32BitKeyIsRestoredIntoThe32BitView) {
     NeededKey uninstall32(kVersion32 + L"\\Uninstall");
     const std::wstring key64 = kVersion + L"\\Uninstall\\HSA";
