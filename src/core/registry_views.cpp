@@ -25,11 +25,4 @@ const wchar_t* ViewSuffix(platform::RegistryView view) {
     return view == platform::RegistryView::Wow32 ? L" (32-bit)" : L"";
 }
 
-std::wstring ViewNodePath(platform::RegistryView view, const std::wstring& path) {
-    if (view == platform::RegistryView::Native) return path;
-    const auto slash = path.find(L'\\');
-    if (slash == std::wstring::npos) return path + L"\\Wow6432Node";
-    return path.substr(0, slash) + L"\\Wow6432Node" + path.substr(slash);
-}
-
 }  // namespace kestrine

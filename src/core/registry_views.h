@@ -17,9 +17,4 @@ std::vector<platform::RegistryView> RegistryViewsOf(platform::RegistryRoot root,
 // "" for the native view, " (32-bit)" for the other: follows an item's report line.
 const wchar_t* ViewSuffix(platform::RegistryView view);
 
-// The path that names the key of the view from the native view: for Wow32,
-// "Wow6432Node" after the path's first component ("SOFTWARE\Wow6432Node\...").
-// Backups name a 32-bit item by it, so that importing it puts it back in its view.
-std::wstring ViewNodePath(platform::RegistryView view, const std::wstring& path);
-
 }  // namespace kestrine

@@ -21,7 +21,7 @@ void RemoveInView(platform::RegistryRoot root, const HijackerKey& key, platform:
     const platform::OpenedKey parent =
         platform::OpenKeyWithAccess(root, key.parent, platform::key_access::AllKeyRights, view);
     // The grant and the backup reach the key of this view by the path that names it from the native view.
-    const std::wstring named = ViewNodePath(view, tested);
+    const std::wstring named = NativeKeyPath(root, tested, view);
     std::optional<SavedKeyAccess> before;
     if (key.grantFirst) {
         before = SaveKeyAccess(root, named);

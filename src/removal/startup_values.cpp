@@ -32,7 +32,7 @@ std::vector<std::wstring> RemoveStartupValues(const std::wstring& valueName, Bac
                 platform::OpenKeyWithAccess(startup.root, startup.path, platform::key_access::AllKeyRights, view);
             if (!opened.result.ok) continue;
             // It goes even unsaved, as the file it starts does.
-            const std::wstring saved = ViewNodePath(view, startup.path);
+            const std::wstring saved = NativeKeyPath(startup.root, startup.path, view);
             if (!backups.SaveValue(startup.root, saved, valueName))
                 unsaved.push_back(ValuePlace(startup.root, saved, valueName));
             platform::DeleteValue(opened.key, valueName);
