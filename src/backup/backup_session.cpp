@@ -5,7 +5,6 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/file_stamps.h"
-#include "platform/hashing.h"
 #include "platform/protected_folders.h"
 #include "reflist/digest_text.h"
 #include "services/saved_key_access.h"
@@ -83,11 +82,15 @@ bool BackupSession::Store(ManifestEntry entry, const std::string& bytes) {
     return true;
 }
 
+const platform::Md5Provider& BackupSession::Md5() {
+    if (!md5_ || !md5_->Acquired()) md5_.emplace();
+    return *md5_;
+}
+
 bool BackupSession::SaveFile(const std::wstring& path) {
     const platform::FileBytes read = platform::ReadWholeFile(path);
     if (!read.result.ok) return false;
-    const platform::Md5Provider md5;
-    const auto digest = md5.OfBytes(read.bytes);
+    const auto digest = Md5().OfBytes(read.bytes);
     if (!digest) return false;
     ManifestEntry entry;
     entry.kind = BackupKind::File;

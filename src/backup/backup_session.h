@@ -4,10 +4,12 @@
 // nothing leaves none. Each item gets the next number; backup.txt lists them
 // all. An item whose names a .reg file cannot carry is not saved.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "backup/backup_text.h"
 #include "core/backups.h"
+#include "platform/hashing.h"
 
 namespace kestrine {
 
@@ -31,12 +33,16 @@ private:
     bool StoreKey(platform::RegistryRoot root, const std::wstring& path, const std::wstring& accessList);
     // Writes the item and its manifest line; false when either fails.
     bool Store(ManifestEntry entry, const std::string& bytes);
+    // Acquired for the first file and kept: acquiring costs more than
+    // hashing a small file. One that failed is tried again next time.
+    const platform::Md5Provider& Md5();
 
     std::wstring base_;
     std::wstring folderName_;
     std::wstring folder_;
     std::wstring manifest_;
     std::size_t next_ = 1;
+    std::optional<platform::Md5Provider> md5_;
 };
 
 // "<ProgramData>\Kestrine", where the program keeps what it acts on later;

@@ -255,6 +255,46 @@ TEST(BackupSession, NoBackupWhereTheFolderCannotBeMadeOrTheItemRead) {
     EXPECT_TRUE(platform::FileExists(file));
 }
 
+// One session hashes every file of every pass: each digest is of its own
+// file alone, whatever came before it (a large one, an empty one).
+TEST(BackupSession, EachSavedFileHasTheDigestOfItsOwnContent) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const wchar_t* md5;
+    };
+    const std::vector<std::vector<Case>> passes = {
+        {
+            {"past the hashing chunk", std::string(1 << 20, 'a') + "b", L"B67A5F55DADE2839F62150D7353FDF03"},
+            {"empty", "", L"D41D8CD98F00B204E9800998ECF8427E"},
+            {"one byte", "a", L"0CC175B9C0F1B6A831C399E269772661"},
+            {"three bytes", "abc", L"900150983CD24FB0D6963F7D28E17F72"},
+        },
+        {
+            {"after a pass", "message digest", L"F96B697D7CB7938D525A2F31AAF161D0"},
+            {"once more", "abc", L"900150983CD24FB0D6963F7D28E17F72"},
+        },
+    };
+    ScratchFolder scratch(L"backups");
+    BackupSession session(scratch / L"KS Backups");
+    for (const std::vector<Case>& pass : passes) {
+        session.BeginPass();
+        for (std::size_t i = 0; i < pass.size(); ++i) {
+            const std::wstring file = scratch / (L"item" + std::to_wstring(i) + L".dll");
+            testing::WriteFileBytes(file, pass[i].bytes);
+            ASSERT_TRUE(session.SaveFile(file)) << pass[i].name;
+        }
+        const std::vector<ManifestEntry> manifest = ManifestOf(session.Folder());
+        ASSERT_EQ(manifest.size(), pass.size());
+        for (std::size_t i = 0; i < pass.size(); ++i) {
+            EXPECT_EQ(manifest[i].md5, pass[i].md5) << pass[i].name;
+            EXPECT_EQ(manifest[i].size, pass[i].bytes.size()) << pass[i].name;
+            EXPECT_EQ(testing::ReadFileBytes(session.Folder() + L"\\" + manifest[i].name), pass[i].bytes)
+                << pass[i].name;
+        }
+    }
+}
+
 TEST(BackupSession, EachPassHasItsOwnFolderListedNewestFirst) {
     ScratchFolder scratch(L"backups");
     const std::wstring file = scratch / L"x.dll";
