@@ -21,6 +21,8 @@ fresh_prefix "$prefix"
 unmanaged_windows
 windows="$prefix/drive_c/windows"
 program="$prefix/drive_c/kestrine"
+# The program keeps its backups in the machine's ProgramData.
+backups_folder="$prefix/drive_c/ProgramData/Kestrine/Backups"
 mkdir -p "$program"
 cp "$build/kestrine.exe" "$program/"
 
@@ -40,12 +42,12 @@ best_scan() {
   cp "$1" "$program/reflist.dll"
   for run in 1 2 3; do
     wine "$out/whole_scan_bench.exe" restore 'C:\windows' "$(winpath "$data")" >/dev/null 2>&1 </dev/null
-    rm -rf "$program/KS Backups"
+    rm -rf "$backups_folder"
     wine "$out/whole_scan_bench.exe" run 'C:\kestrine' >"$out/whole_scan_run.txt" 2>&1 </dev/null || true
     tr -d '\r' <"$out/whole_scan_run.txt" >"$out/whole_scan_run.values"
     ms=$(grep '^scan1_ms=' "$out/whole_scan_run.values" | cut -d= -f2 || true)
     removed=$(grep '^removed=' "$out/whole_scan_run.values" | cut -d= -f2 || true)
-    backups=$(find "$program/KS Backups" -type f 2>/dev/null | wc -l)
+    backups=$(find "$backups_folder" -type f 2>/dev/null | wc -l)
     echo "  $(basename "$1") run $run: scan1_ms=${ms:-none} removed=${removed:-0} backup_files=$backups" >&2
     if [[ -n $ms && ( -z $best || $ms -lt $best ) ]]; then best=$ms; fi
   done
