@@ -17,9 +17,11 @@
 #include "pass/fake_system_files.h"
 #include "pass/hijacker_keys.h"
 #include "pass/hosts_and_decoy_page.h"
+#include "pass/live_pass_system.h"
 #include "removal/registry_helpers.h"
 #include "platform/files.h"
 #include "registry_test_keys.h"
+#include "streams/system_named_streams.h"
 #include "core/settings.h"
 #include "test_support.h"
 #include "recorded_report.h"
@@ -410,6 +412,39 @@ TEST(BrowserPages, AllSixValuesAreWrittenAndAMissingKeyIsNotCreated) {
         }
         EXPECT_EQ(testing::KeyIsThere(RegistryRoot::LocalMachine, path), machineKey);
     }
+}
+
+// A fake shell file found by one pass must not make the next pass delete the
+// hosts files: the live system forgets it when a pass begins.
+TEST(HostsAndDecoyPage, AFakeFileFoundByOnePassDoesNotCountForTheNext) {
+    ScratchFolder scratch(L"passes");
+    ScanState state;
+    state.WinDir = scratch / L"windows";
+    state.SysDir = scratch / L"windows\\system32";
+    ASSERT_TRUE(::CreateDirectoryW(state.WinDir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(state.SysDir.c_str(), nullptr));
+    const std::wstring hosts = state.WinDir + L"\\hosts";
+    RecordedReport report;
+    testing::NoStatus status;
+    testing::RecordingBackups backups;
+    ReferenceList list;
+    SystemNamedStreams streams;
+    LivePassSystem system(PassContext{state, report, status, list, backups}, streams, {});
+
+    testing::WriteFileBytes(state.SysDir + L"\\explorer.exe", "fake");
+    testing::WriteFileBytes(hosts, "127.0.0.1 hijacked");
+    system.BeginPass();
+    system.RemoveFakeSystemFile(FakeSystemFile::Explorer);
+    system.CleanHostsAndDecoyPage();
+    EXPECT_FALSE(platform::FileExists(hosts)) << "the pass that found the fake file removes the hosts files";
+
+    testing::WriteFileBytes(hosts, "127.0.0.1 the user's own");
+    report.text.clear();
+    system.BeginPass();
+    system.RemoveFakeSystemFile(FakeSystemFile::Explorer);  // nothing there any more
+    system.CleanHostsAndDecoyPage();
+    EXPECT_EQ(report.text, L"");
+    EXPECT_EQ(testing::ReadFileBytes(hosts), "127.0.0.1 the user's own");
 }
 
 }  // namespace
