@@ -18,7 +18,7 @@ TEST(ServerTextPaths, QuotesAndArgumentsAsWindowsReadsThem) {
         {L"C:\\windows\\system32\\a.dll", {L"C:\\windows\\system32\\a.dll"}},
         {L"\"C:\\Program Files\\x\\a b.exe\" /automation", {L"C:\\Program Files\\x\\a b.exe"}},
         {L"\"C:\\unclosed quote.exe", {L"C:\\unclosed quote.exe"}},
-        // Unquoted: each part that ends before a blank, as a command line is tried.
+        // Unquoted: the text up to each blank is tried in turn, as Windows reads a command line.
         {L"C:\\windows\\a.exe -Embedding", {L"C:\\windows\\a.exe", L"C:\\windows\\a.exe -Embedding"}},
         {L"C:\\Program Files\\a.dll", {L"C:\\Program", L"C:\\Program Files\\a.dll"}},
         {L"  C:\\a.dll  ", {L"C:\\a.dll"}},
