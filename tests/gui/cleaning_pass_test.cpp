@@ -41,30 +41,6 @@ std::string Narrow(const std::wstring& w) {
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// A file of the prefix moved aside for the test; whatever the test left at
-// its place goes, and the original comes back.
-class KeptAside {
-public:
-    explicit KeptAside(std::wstring path) : path_(std::move(path)), aside_(path_ + L".kestrine-gui-test") {
-        if (!Exists(path_)) return;
-        ::DeleteFileW(aside_.c_str());
-        moved_ = ::MoveFileW(path_.c_str(), aside_.c_str()) != 0;
-    }
-    ~KeptAside() {
-        ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(path_.c_str());
-        if (moved_) ::MoveFileW(aside_.c_str(), path_.c_str());
-    }
-    KeptAside(const KeptAside&) = delete;
-    KeptAside& operator=(const KeptAside&) = delete;
-    bool clear() const { return !Exists(path_); }
-    const std::wstring& path() const { return path_; }
-
-private:
-    std::wstring path_, aside_;
-    bool moved_ = false;
-};
-
 // The browser page values as they were, written back afterwards.
 class KeptPageValues {
 public:
@@ -123,7 +99,7 @@ protected:
     testing::TempFolderOverride temp{folder / L"temp"};
     std::wstring outside = folder / L"outside";
     std::wstring link = temp.path() + L"link out";
-    std::unique_ptr<KeptAside> fakeExplorer, fakeSystem32Dll, hosts, oldHosts, decoy;
+    std::unique_ptr<testing::PutAside> fakeExplorer, fakeSystem32Dll, hosts, oldHosts, decoy;
     std::unique_ptr<KeptPageValues> pages;
     std::vector<std::unique_ptr<testing::HeldOpenFile>> held;
     std::vector<DWORD> launched;
@@ -136,12 +112,12 @@ protected:
         // Wine runs its desktop from system32\explorer.exe: brought up before that file is put aside.
         ASSERT_NE(::GetDesktopWindow(), nullptr);
         const std::wstring win = WindowsFolder(), sys = SystemFolder();
-        fakeExplorer = std::make_unique<KeptAside>(sys + L"\\explorer.exe");
-        fakeSystem32Dll = std::make_unique<KeptAside>(sys + L"\\system32.dll");
-        hosts = std::make_unique<KeptAside>(win + L"\\SYSTEM32\\DRIVERS\\ETC\\hosts");
-        oldHosts = std::make_unique<KeptAside>(win + L"\\hosts");
-        decoy = std::make_unique<KeptAside>(win + L"\\secure.html");
-        for (const KeptAside* kept :
+        fakeExplorer = std::make_unique<testing::PutAside>(sys + L"\\explorer.exe");
+        fakeSystem32Dll = std::make_unique<testing::PutAside>(sys + L"\\system32.dll");
+        hosts = std::make_unique<testing::PutAside>(win + L"\\SYSTEM32\\DRIVERS\\ETC\\hosts");
+        oldHosts = std::make_unique<testing::PutAside>(win + L"\\hosts");
+        decoy = std::make_unique<testing::PutAside>(win + L"\\secure.html");
+        for (const testing::PutAside* kept :
              {fakeExplorer.get(), fakeSystem32Dll.get(), hosts.get(), oldHosts.get(), decoy.get()}) {
             ASSERT_TRUE(kept->clear()) << "cannot put aside " << Narrow(kept->path());
         }
@@ -289,7 +265,7 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
 
     // What scan 1 left on the machine.
     EXPECT_TRUE(Exists(fakeExplorer->path()));
-    for (const KeptAside* gone : {fakeSystem32Dll.get(), hosts.get(), oldHosts.get(), decoy.get()})
+    for (const testing::PutAside* gone : {fakeSystem32Dll.get(), hosts.get(), oldHosts.get(), decoy.get()})
         EXPECT_TRUE(gone->clear()) << Narrow(gone->path());
     const std::wstring t = temp.path();
     EXPECT_TRUE(Exists(t + L"busy\\in use.tmp"));

@@ -36,31 +36,12 @@ std::vector<std::wstring> KeptFiles() {
     return names;
 }
 
-// A file of the prefix moved aside for the test and put back afterwards.
-class KeptAside {
-public:
-    explicit KeptAside(std::wstring path) : path_(std::move(path)), aside_(path_ + L".kestrine-kept-test") {
-        if (::GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-        ::DeleteFileW(aside_.c_str());
-        moved_ = ::MoveFileW(path_.c_str(), aside_.c_str()) != 0;
-    }
-    ~KeptAside() {
-        if (moved_) ::MoveFileW(aside_.c_str(), path_.c_str());
-    }
-    KeptAside(const KeptAside&) = delete;
-    KeptAside& operator=(const KeptAside&) = delete;
-
-private:
-    std::wstring path_, aside_;
-    bool moved_ = false;
-};
-
 class KeptReportsTest : public ::testing::Test {
 protected:
     testing::ScratchFolder folder{L"keptreports"};
     testing::TempFolderOverride temp{folder / L"temp"};
     std::wstring exe = folder / L"kestrine.exe";
-    std::optional<KeptAside> prefixShell;
+    std::optional<testing::PutAside> prefixShell;
     std::vector<std::wstring> before;
     ui::Program program;
     HWND form2 = nullptr;

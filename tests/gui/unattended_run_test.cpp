@@ -36,25 +36,6 @@ std::wstring Joined(const std::vector<std::wstring>& lines) {
 
 using testing::LogFileReports;
 
-// A file of the prefix moved aside for the test and put back afterwards.
-class KeptAside {
-public:
-    explicit KeptAside(std::wstring path) : path_(std::move(path)), aside_(path_ + L".kestrine-unattended-test") {
-        if (::GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-        ::DeleteFileW(aside_.c_str());
-        moved_ = ::MoveFileW(path_.c_str(), aside_.c_str()) != 0;
-    }
-    ~KeptAside() {
-        if (moved_) ::MoveFileW(aside_.c_str(), path_.c_str());
-    }
-    KeptAside(const KeptAside&) = delete;
-    KeptAside& operator=(const KeptAside&) = delete;
-
-private:
-    std::wstring path_, aside_;
-    bool moved_ = false;
-};
-
 class UnattendedRunTest : public ::testing::Test {
 protected:
     testing::ScratchFolder folder{L"unattended"};
@@ -64,7 +45,7 @@ protected:
     std::wstring listPath = folder / L"reflist.dll";
     std::wstring besideLog = folder / L"KS LogFile.txt";
     const std::string list = testing::ScrambledList({"/57", "*1024", "~0123456789abcdef0123456789abcdef"});
-    std::optional<KeptAside> prefixShell;
+    std::optional<testing::PutAside> prefixShell;
 
     void SetUp() override {
         // Wine's desktop runs from system32\explorer.exe, which the pass takes
