@@ -22,6 +22,9 @@ inline constexpr std::uint32_t Stop = 0x0020;                     // SERVICE_STO
 inline constexpr std::uint32_t All = 0x000F003F;                  // SERVICE_ALL_ACCESS
 }  // namespace service_access
 
+// ERROR_SERVICE_DOES_NOT_EXIST: no service of that name is installed.
+inline constexpr std::uint32_t kServiceDoesNotExist = 1060;
+
 namespace service_state {
 inline constexpr std::uint32_t Stopped = 1;
 inline constexpr std::uint32_t StopPending = 3;

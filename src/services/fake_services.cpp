@@ -58,18 +58,23 @@ bool WaitUntilStopped(const platform::ServiceHandle& service, platform::ServiceS
 }  // namespace
 
 void StopNamedService(ReportSink& report, const std::wstring& name) {
-    platform::ServiceStatus status;
     const platform::OpenedService manager =
         platform::OpenServiceManager(platform::service_access::ManagerModifyBootConfig);
-    if (manager.result.ok) {
-        const platform::OpenedService stopper =
-            platform::OpenNamedService(manager.handle, name, platform::service_access::Stop);
-        // Whether the request was taken is not looked at: the state below tells.
-        if (stopper.result.ok) platform::RequestServiceStop(stopper.handle, status);
-    }
+    StopNamedService(report, name, manager.handle);
+}
+
+void StopNamedService(ReportSink& report, const std::wstring& name, const platform::ServiceHandle& manager) {
+    platform::ServiceStatus status;
+    const platform::OpenedService stopper =
+        platform::OpenNamedService(manager, name, platform::service_access::Stop);
+    // Whether the request was taken is not looked at: the state below tells.
+    if (stopper.result.ok) platform::RequestServiceStop(stopper.handle, status);
+    // A name the manager does not know needs no second look; one it would not
+    // open for stopping may still open for the state.
+    if (!stopper.result.ok && stopper.result.error == platform::kServiceDoesNotExist) return;
 
     const platform::OpenedService service =
-        platform::OpenNamedService(manager.handle, name, platform::service_access::All);
+        platform::OpenNamedService(manager, name, platform::service_access::All);
     if (!service.result.ok) return;
     if (!platform::QueryServiceState(service.handle, status).ok) return;
     switch (status.currentState) {
@@ -89,8 +94,12 @@ void StopNamedService(ReportSink& report, const std::wstring& name) {
 
 void RemoveServiceKeys(ScanState& state, ReportSink& report, Backups& backups) {
     state.ServiceKeysDeleted = 0;
-    for (int round = 0; round < kStopRounds; ++round)
-        for (const wchar_t* name : kFakeServiceNames) StopNamedService(report, name);
+    {
+        const platform::OpenedService manager =
+            platform::OpenServiceManager(platform::service_access::ManagerModifyBootConfig);
+        for (int round = 0; round < kStopRounds; ++round)
+            for (const wchar_t* name : kFakeServiceNames) StopNamedService(report, name, manager.handle);
+    }
 
     int number = 0;
     for (const ServiceKeyTarget& target : kServiceKeyTargets) {

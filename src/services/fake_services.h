@@ -7,6 +7,7 @@
 #include "core/backups.h"
 #include "core/report_sink.h"
 #include "core/scan_state.h"
+#include "platform/services.h"
 
 namespace kestrine {
 
@@ -20,6 +21,10 @@ inline constexpr std::uint32_t kStopWaitLimitMs = 10000;
 // not exist or cannot be opened fully, or whose state is neither running,
 // stopped nor stop-pending, gives no line.
 void StopNamedService(ReportSink& report, const std::wstring& name);
+// The same through a service manager the caller opened (with the right to
+// change the boot configuration) and keeps for several calls: opening one
+// costs several milliseconds under Wine.
+void StopNamedService(ReportSink& report, const std::wstring& name, const platform::ServiceHandle& manager);
 
 // Stops the three fake services (six rounds), then deletes the two odd-named
 // keys in the three control sets, reporting each one that is still there and
