@@ -154,6 +154,12 @@ Win32Result MarkForDeletionAtRestart(const std::wstring& path) {
 
 Win32Result SetNormalAttributes(const std::wstring& path) { return SetFileAttributesTo(path, FILE_ATTRIBUTE_NORMAL); }
 
+bool HasReadOnlyHiddenOrSystem(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
 std::optional<std::uint32_t> FileLinkCount(const std::wstring& path) {
     // Asking for attributes only is not refused by a program that holds the file without sharing.
     KernelHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,

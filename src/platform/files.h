@@ -48,6 +48,9 @@ Win32Result MakeFolder(const std::wstring& path);
 // is held open now.
 Win32Result MarkForDeletionAtRestart(const std::wstring& path);
 Win32Result SetNormalAttributes(const std::wstring& path);
+// Whether the file shows read-only, hidden or system; true too when its
+// attributes cannot be read.
+bool HasReadOnlyHiddenOrSystem(const std::wstring& path);
 // How many names (hard links) the file at the path has, or nothing when it
 // cannot be opened to ask.
 std::optional<std::uint32_t> FileLinkCount(const std::wstring& path);

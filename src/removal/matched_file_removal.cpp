@@ -18,14 +18,19 @@ bool ContainsExeIgnoringCase(const std::wstring& name) {
     return lower.find(L".exe") != std::wstring::npos;
 }
 
-void EndAndDelete(const std::wstring& path, ProcessList& processes) {
+// Ends the file's processes and deletes it, in rounds; true when the last
+// round's check, made after its deletion, found the file gone.
+bool EndAndDelete(const std::wstring& path, ProcessList& processes) {
+    bool gone = false;
     for (int i = 0; i < kKillAndDeleteRounds; ++i) {
         const Ending ending = EndProcessesRunningFrom(path, processes);
         platform::DeleteFilePath(path);
+        gone = platform::PathIsGone(path);
         // With the file gone and none of its processes left, every further
         // round would do nothing.
-        if (ending != Ending::SomeRemain && platform::PathIsGone(path)) break;
+        if (gone && ending != Ending::SomeRemain) break;
     }
+    return gone;
 }
 
 }  // namespace
@@ -33,18 +38,24 @@ void EndAndDelete(const std::wstring& path, ProcessList& processes) {
 MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
                                      RemovalLookups& lookups, Backups& backups) {
     const std::wstring path = folder + name;
-    for (int i = 0; i < kAttributeResets; ++i) platform::SetNormalAttributes(path);
+    // The first reset always; the later ones only where something has put
+    // back what blocks or hides a deletion (a write costs a third of a
+    // millisecond under Wine, a look almost nothing).
+    platform::SetNormalAttributes(path);
+    for (int i = 1; i < kAttributeResets; ++i)
+        if (platform::HasReadOnlyHiddenOrSystem(path)) platform::SetNormalAttributes(path);
     ServerUnregistration unregistration = UnregisterServer(path, lookups.registrations, backups);
-    MatchedFileRemoval outcome{std::move(unregistration.classes), std::move(unregistration.unsaved)};
-    EndAndDelete(path, lookups.processes);
-    if (platform::FileExists(path)) {
+    MatchedFileRemoval outcome{std::move(unregistration.classes), std::move(unregistration.unsaved), false};
+    // Before the deletion, so that the check after it is the last step.
+    if (ContainsExeIgnoringCase(name))
+        for (std::wstring& place : RemoveStartupValues(name, backups)) outcome.unsaved.push_back(std::move(place));
+    outcome.gone = EndAndDelete(path, lookups.processes);
+    if (!outcome.gone) {
         if (state.ExplorerShutdownAllowed) KillProcess(L"explorer.exe");
         // A survivor may have been started again since the list was taken.
         lookups.processes.Refresh();
-        EndAndDelete(path, lookups.processes);
+        outcome.gone = EndAndDelete(path, lookups.processes);
     }
-    if (ContainsExeIgnoringCase(name))
-        for (std::wstring& place : RemoveStartupValues(name, backups)) outcome.unsaved.push_back(std::move(place));
     return outcome;
 }
 

@@ -14,7 +14,8 @@ namespace kestrine {
 // What a sweep reads once, at its first match, and reuses for every matched
 // file: the class registrations and the running processes.
 struct RemovalLookups {
-    explicit RemovalLookups(std::function<void()> letEventsRun = nullptr) : registrations(std::move(letEventsRun)) {}
+    explicit RemovalLookups(std::function<void()> letEventsRun = nullptr, std::function<void()> beforeEnding = nullptr)
+        : registrations(std::move(letEventsRun)), processes(std::move(beforeEnding)) {}
     ServerRegistrationIndex registrations;
     ProcessList processes;
 };
@@ -22,6 +23,10 @@ struct RemovalLookups {
 struct MatchedFileRemoval {
     std::vector<ClassRemoval> serverRegistrations;  // one per class that named the file
     std::vector<std::wstring> unsaved;              // places deleted without a backup
+    // What a check made after the last deletion found: no file at the path
+    // (a missing file costs a walk of its folder under Wine, so the caller
+    // does not look again).
+    bool gone = false;
 };
 
 // Removes the file folder + name (the folder ends with "\"): resets its
@@ -29,9 +34,9 @@ struct MatchedFileRemoval {
 // never run), ends the processes that run from exactly this path and
 // deletes it, with retries and, when it survives, a second attempt (ending
 // the shell first if the user allowed it). Start-up values named exactly
-// like a file whose name holds ".exe" are deleted too. Writes no report
-// line: the caller tests the file afterwards (and backs it up before) and
-// reports the registrations. Registrations and start-up values are backed up
+// like a file whose name holds ".exe" are deleted too, before the file.
+// Writes no report line: the caller backs the file up before, and reports
+// the outcome and the registrations. Registrations and start-up values are backed up
 // before they go.
 MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
                                      RemovalLookups& lookups, Backups& backups);

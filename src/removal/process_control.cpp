@@ -45,6 +45,7 @@ void ProcessList::Ended(std::uint32_t id) {
 Ending EndProcessesRunningFrom(const std::wstring& path, ProcessList& processes) {
     const std::vector<std::uint32_t> ids = processes.RunningFrom(path);
     if (ids.empty()) return Ending::NothingRan;
+    processes.BeforeEnding();
     bool allEnded = true;
     for (const std::uint32_t id : ids) {
         if (platform::EndProcessAndWait(id, 0, kEndWaitMs, path).ok) {

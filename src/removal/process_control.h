@@ -2,6 +2,7 @@
 // Finding and ending running processes: by image name (the shell, the pass's
 // own targets) or by the full path of the file they run from (a matched file).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ bool KillProcess(const std::wstring& name);
 // until someone asks for a fresh list.
 class ProcessList {
 public:
+    // beforeEnding runs before processes are ended, which may take seconds.
+    explicit ProcessList(std::function<void()> beforeEnding = nullptr) : beforeEnding_(std::move(beforeEnding)) {}
     // The processes of the file at exactly this path (ignoring case); never
     // the calling program. The list is taken at the first call.
     std::vector<std::uint32_t> RunningFrom(const std::wstring& path);
@@ -29,8 +32,12 @@ public:
     void Ended(std::uint32_t id);
     // The next look takes a new list.
     void Refresh() { taken_ = false; }
+    void BeforeEnding() const {
+        if (beforeEnding_) beforeEnding_();
+    }
 
 private:
+    std::function<void()> beforeEnding_;
     std::vector<platform::RunningProcess> processes_;
     bool taken_ = false;
 };

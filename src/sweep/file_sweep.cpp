@@ -48,9 +48,6 @@ void ExamineCandidate(const PassContext& context, SweepWork& work, const std::ws
         context.report.AppendReport(L"Protected system file kept : " + path + L"\r\n");
         return;
     }
-    // A removal can take seconds: the file it works on is shown first.
-    work.status.Flush();
-
     const PathParts parts = SplitAtLastBackslash(path);
     const std::size_t pairs = sizeEntries * digestEntries;
     bool survived = false;
@@ -66,7 +63,7 @@ void ExamineCandidate(const PassContext& context, SweepWork& work, const std::ws
         MatchedFileRemoval removal =
             RemoveMatchedFile(context.state, parts.folder, parts.name, work.lookups, context.backups);
         for (std::wstring& place : removal.unsaved) unsavedValues.push_back(std::move(place));
-        const bool gone = platform::PathIsGone(path);
+        const bool gone = removal.gone;
         context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
         for (const ClassRemoval& registration : removal.serverRegistrations)
             context.report.AppendReport(ServerRegistrationLine(registration));
@@ -92,7 +89,8 @@ void SweepFiles(const PassContext& context, const std::function<void()>& letEven
 
     // Drawn at the latest when the walk ends, however it ends.
     StatusThrottle status(context.status, kStatusIntervalMs, seams.now);
-    SweepWork work{FileFingerprinter(), RemovalLookups(letEventsRun), status, seams};
+    // Ending a process can take seconds: the file it runs from is shown first.
+    SweepWork work{FileFingerprinter(), RemovalLookups(letEventsRun, [&status] { status.Flush(); }), status, seams};
     const auto count = static_cast<std::int64_t>(candidates.size());
     for (std::int64_t i = 0; i < count && i < static_cast<std::int64_t>(candidates.size()); ++i) {
         if (context.state.AbortRequested) {

@@ -334,7 +334,9 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
         if (c.runs == Runs::SameNameElsewhere) other.emplace(elsewhere / name);
 
         testing::RecordingBackups backups;
-        const MatchedFileRemoval removal = Remove(State(false), folder, name, backups);
+        int shownBeforeEnding = 0;
+        RemovalLookups lookups(nullptr, [&shownBeforeEnding] { ++shownBeforeEnding; });
+        const MatchedFileRemoval removal = RemoveMatchedFile(State(false), folder, name, lookups, backups);
 
         std::vector<std::wstring> lines;
         for (const ClassRemoval& r : removal.serverRegistrations) lines.push_back(ServerRegistrationLine(r));
@@ -352,6 +354,10 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
         EXPECT_TRUE(removal.unsaved.empty());
 
         EXPECT_EQ(platform::PathIsGone(path), c.gone);
+        // The sweep writes its line from this, without looking again.
+        EXPECT_EQ(removal.gone, c.gone);
+        // The status is brought up to date before a wait for a process, and only then.
+        EXPECT_EQ(shownBeforeEnding > 0, runsFromPath);
         if (process) {
             EXPECT_EQ(process->running(), c.runs == Runs::WillNotEnd);
         }
