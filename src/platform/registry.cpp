@@ -94,6 +94,13 @@ OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::ui
     return Opened(status, key);
 }
 
+OpenedKey OpenSubkeyWithAccess(const RegistryKey& parent, const std::wstring& path, std::uint32_t access,
+                               RegistryView view) {
+    HKEY key = nullptr;
+    const LONG status = ::RegOpenKeyExW(Handle(parent), path.c_str(), 0, access | ViewFlag(view), &key);
+    return Opened(status, key);
+}
+
 OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view, LinkOpen link) {
     HKEY key = nullptr;
     // RegOpenKey has neither a view nor options; RegOpenKeyEx asks for the same rights with them.

@@ -60,6 +60,10 @@ enum class LinkOpen { Follow, Itself };
 // RegOpenKeyEx with the given rights, in the view.
 OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access,
                             RegistryView view = RegistryView::Native, LinkOpen link = LinkOpen::Follow);
+// RegOpenKeyEx of a path below a key already open, in the view: a walk
+// that starts part way down costs the registry less.
+OpenedKey OpenSubkeyWithAccess(const RegistryKey& parent, const std::wstring& path, std::uint32_t access,
+                               RegistryView view = RegistryView::Native);
 // RegOpenKey: the rights the caller may have (maximum allowed), in the view.
 OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view = RegistryView::Native,
                   LinkOpen link = LinkOpen::Follow);

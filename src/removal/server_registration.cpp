@@ -1,5 +1,9 @@
 #include "removal/server_registration.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "platform/parallel_work.h"
 #include "platform/paths.h"
 #include "removal/registry_helpers.h"
 #include "removal/server_path.h"
@@ -12,6 +16,9 @@ using platform::RegistryView;
 
 constexpr std::uint32_t kMoreData = 234;
 constexpr std::uint32_t kFirstReadBytes = 1024;
+// Class keys are read by this many threads at once: each read mostly waits
+// for the registry's answer, a round trip to the server under Wine.
+constexpr std::uint32_t kReadingShares = 4;
 
 struct ClassesKey {
     RegistryRoot root;
@@ -49,10 +56,11 @@ bool IsText(std::uint32_t type) {
     return type == platform::value_type::String || type == platform::value_type::ExpandString;
 }
 
-// The default value of a server key, expanded; empty when there is none.
-std::wstring ServerText(RegistryRoot root, const std::wstring& path, RegistryView view) {
+// The default value of a server key below the open CLSID key, expanded;
+// empty when there is none.
+std::wstring ServerText(const platform::RegistryKey& clsidKey, const std::wstring& path, RegistryView view) {
     const platform::OpenedKey opened =
-        platform::OpenKeyWithAccess(root, path, platform::key_access::QueryValue, view);
+        platform::OpenSubkeyWithAccess(clsidKey, path, platform::key_access::QueryValue, view);
     if (!opened.result.ok) return std::wstring();
     // Most server paths fit at the first read: one registry call fewer per class.
     platform::ValueData data = platform::QueryValueData(opened.key, L"", kFirstReadBytes);
@@ -142,21 +150,32 @@ void ServerRegistrationIndex::Read() {
         const platform::OpenedKey opened = platform::OpenKeyWithAccess(
             classes.root, clsidPath, platform::key_access::EnumerateSubKeys, classes.view);
         if (!opened.result.ok) continue;
-        for (std::uint32_t index = 0;; ++index) {
-            const platform::SubkeyName subkey = platform::EnumSubkey(opened.key, index);
-            if (!subkey.result.ok) {
-                if (subkey.result.error == kMoreData) continue;  // no class id is that long
-                break;
+        // Each share takes every kReadingShares-th class key, and keeps where
+        // it stood, so that the index keeps the registry's order.
+        std::vector<std::vector<std::pair<std::uint32_t, Entry>>> found(kReadingShares);
+        platform::RunSharesAtOnce(kReadingShares, [&](std::size_t share) {
+            for (auto index = static_cast<std::uint32_t>(share);; index += kReadingShares) {
+                const platform::SubkeyName subkey = platform::EnumSubkey(opened.key, index);
+                if (!subkey.result.ok) {
+                    if (subkey.result.error == kMoreData) continue;  // no class id is that long
+                    break;
+                }
+                Entry entry{{classes.root, classes.view, classes.path, subkey.name}, {}};
+                for (const wchar_t* server : kServerKeys) {
+                    const std::wstring text = ServerText(opened.key, subkey.name + L"\\" + server, classes.view);
+                    for (std::wstring& path : ServerTextPaths(text)) entry.paths.push_back(std::move(path));
+                }
+                if (!entry.paths.empty()) found[share].emplace_back(index, std::move(entry));
+                // Windows belong to the calling thread: only its share lets them run.
+                if (share == 0 && letEventsRun_) letEventsRun_();
             }
-            Entry entry{{classes.root, classes.view, classes.path, subkey.name}, {}};
-            for (const wchar_t* server : kServerKeys) {
-                const std::wstring text =
-                    ServerText(classes.root, clsidPath + L"\\" + subkey.name + L"\\" + server, classes.view);
-                for (std::wstring& path : ServerTextPaths(text)) entry.paths.push_back(std::move(path));
-            }
-            if (!entry.paths.empty()) entries_.push_back(std::move(entry));
-            if (letEventsRun_) letEventsRun_();
-        }
+        });
+        std::vector<std::pair<std::uint32_t, Entry>> merged;
+        for (auto& part : found)
+            for (auto& item : part) merged.push_back(std::move(item));
+        std::sort(merged.begin(), merged.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& item : merged) entries_.push_back(std::move(item.second));
     }
 }
 

@@ -21,10 +21,11 @@ struct ClassRegistration {
 
 // Which file each class registration names, read once from the Classes keys
 // of HKLM (both views) and HKCU. Paths compare without case, after expanding
-// environment strings and dropping quotes and arguments.
+// environment strings and dropping quotes and arguments. Several threads
+// read the class keys at once.
 class ServerRegistrationIndex {
 public:
-    // letEventsRun runs after every class key read.
+    // letEventsRun runs, on the calling thread, after each class key it reads.
     explicit ServerRegistrationIndex(std::function<void()> letEventsRun = nullptr);
     // The classes whose server is the file at this path, which the index
     // then forgets; the registry is read at the first call.
