@@ -37,7 +37,7 @@ std::wstring ProgramBackupsFolder() {
 void BackupSession::BeginPass() {
     folderName_ = NowFolderName();
     folder_.clear();
-    manifest_.clear();
+    manifestStarted_ = false;
     next_ = 1;
 }
 
@@ -68,16 +68,17 @@ bool BackupSession::Store(ManifestEntry entry, const std::string& bytes) {
         platform::DeleteFilePath(itemPath);
         return false;
     }
-    const std::wstring manifest = manifest_ + ManifestLine(entry);
-    // Replaced whole, never rewritten in place: a write cut short leaves the
-    // manifest as it was.
-    if (!platform::ReplaceFileContent(Joined(folder_, L"backup.txt"), Joined(folder_, L"backup.txt.new"),
-                                      Utf16FileBytes(manifest))
-             .ok) {
+    // Appended and flushed, one line at a time: a write cut short leaves the
+    // lines before it whole, and the manifest reader drops a last line
+    // without its line break. Replacing the file whole each time cost three
+    // times as much under Wine.
+    std::string line = Utf16FileBytes(ManifestLine(entry));
+    if (manifestStarted_) line.erase(0, 2);  // the mark begins the file only
+    if (!platform::AppendToFile(Joined(folder_, L"backup.txt"), line).ok) {
         platform::DeleteFilePath(itemPath);
         return false;
     }
-    manifest_ = manifest;
+    manifestStarted_ = true;
     ++next_;
     return true;
 }

@@ -40,7 +40,7 @@ private:
     std::wstring base_;
     std::wstring folderName_;
     std::wstring folder_;
-    std::wstring manifest_;
+    bool manifestStarted_ = false;  // backup.txt of this folder holds its mark
     std::size_t next_ = 1;
     std::optional<platform::Md5Provider> md5_;
 };
