@@ -46,9 +46,6 @@ MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring&
         if (platform::HasReadOnlyHiddenOrSystem(path)) platform::SetNormalAttributes(path);
     ServerUnregistration unregistration = UnregisterServer(path, lookups.registrations, backups);
     MatchedFileRemoval outcome{std::move(unregistration.classes), std::move(unregistration.unsaved), false};
-    // Before the deletion, so that the check after it is the last step.
-    if (ContainsExeIgnoringCase(name))
-        for (std::wstring& place : RemoveStartupValues(name, backups)) outcome.unsaved.push_back(std::move(place));
     outcome.gone = EndAndDelete(path, lookups.processes);
     if (!outcome.gone) {
         if (state.ExplorerShutdownAllowed) KillProcess(L"explorer.exe");
@@ -56,6 +53,10 @@ MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring&
         lookups.processes.Refresh();
         outcome.gone = EndAndDelete(path, lookups.processes);
     }
+    // After its processes have ended, so that none of them can write the
+    // values again. This touches no file: the check above still tells.
+    if (ContainsExeIgnoringCase(name))
+        for (std::wstring& place : RemoveStartupValues(name, backups)) outcome.unsaved.push_back(std::move(place));
     return outcome;
 }
 

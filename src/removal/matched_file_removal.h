@@ -23,9 +23,9 @@ struct RemovalLookups {
 struct MatchedFileRemoval {
     std::vector<ClassRemoval> serverRegistrations;  // one per class that named the file
     std::vector<std::wstring> unsaved;              // places deleted without a backup
-    // What a check made after the last deletion found: no file at the path
-    // (a missing file costs a walk of its folder under Wine, so the caller
-    // does not look again).
+    // What the check made after the last deletion found: no file at the path.
+    // Only registry values go after it, so the caller does not look again (a
+    // missing file costs a walk of its folder under Wine).
     bool gone = false;
 };
 
@@ -34,7 +34,7 @@ struct MatchedFileRemoval {
 // never run), ends the processes that run from exactly this path and
 // deletes it, with retries and, when it survives, a second attempt (ending
 // the shell first if the user allowed it). Start-up values named exactly
-// like a file whose name holds ".exe" are deleted too, before the file.
+// like a file whose name holds ".exe" are deleted too, after the file.
 // Writes no report line: the caller backs the file up before, and reports
 // the outcome and the registrations. Registrations and start-up values are backed up
 // before they go.
