@@ -24,17 +24,7 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 
 std::wstring LogsFolder() { return platform::ProgramDataFolder() + L"\\Kestrine\\Logs"; }
 
-std::vector<std::wstring> KeptFiles() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    HANDLE find = ::FindFirstFileW((LogsFolder() + L"\\KS *.txt").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (::FindNextFileW(find, &found));
-    ::FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::wstring> KeptFiles() { return testing::NamesMatching(LogsFolder() + L"\\KS *.txt"); }
 
 class KeptReportsTest : public ::testing::Test {
 protected:

@@ -77,15 +77,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // The kept reports' files, sorted.
 std::vector<std::wstring> KeptReportFiles() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    HANDLE find = ::FindFirstFileW((platform::ProgramDataFolder() + L"\\Kestrine\\Logs\\KS *.txt").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (::FindNextFileW(find, &found));
-    ::FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::NamesMatching(platform::ProgramDataFolder() + L"\\Kestrine\\Logs\\KS *.txt");
 }
 
 TEST_F(UnattendedRunTest, ACleanMachineGivesZeroAndOneEntryBesideTheProgram) {
