@@ -66,6 +66,18 @@ inline bool SetDaclText(platform::RegistryRoot root, const std::wstring& path, c
     return ok;
 }
 
+// The names of the key's subkeys, in the order the registry gives them.
+inline std::vector<std::wstring> SubkeyNamesOf(HKEY key) {
+    std::vector<std::wstring> names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
 // Everything a cleaner could change in a tree that is not its to change: each
 // key's path from the given one, its access list, its values (name, type and
 // bytes) and its subkeys, in name order. "" when the key cannot be read.
@@ -86,13 +98,7 @@ inline std::wstring TreeText(platform::RegistryRoot root, const std::wstring& pa
         }
         text += L"\n";
     }
-    std::vector<std::wstring> children;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        children.emplace_back(name, length);
-    }
+    std::vector<std::wstring> children = SubkeyNamesOf(key);
     ::RegCloseKey(key);
     std::sort(children.begin(), children.end());
     for (const std::wstring& child : children) text += TreeText(root, path + L"\\" + child, shown + L"\\" + child);
@@ -201,12 +207,7 @@ inline void UnlockAndDelete(platform::RegistryRoot root, const std::wstring& pat
     std::vector<std::wstring> children;
     HKEY key = nullptr;
     if (::RegOpenKeyExW(RootHandle(root), path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &key) == ERROR_SUCCESS) {
-        for (DWORD index = 0;; ++index) {
-            wchar_t name[256];
-            DWORD length = 256;
-            if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-            children.emplace_back(name, length);
-        }
+        children = SubkeyNamesOf(key);
         ::RegCloseKey(key);
     }
     for (const auto& child : children) UnlockAndDelete(root, path + L"\\" + child);
