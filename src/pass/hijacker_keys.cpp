@@ -1,6 +1,5 @@
 #include "pass/hijacker_keys.h"
 
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -20,7 +19,8 @@ std::vector<ScanItem> FindHijackerKey(platform::RegistryRoot root, const Hijacke
         // is not, and a key that cannot be opened.
         if (KeyIsGone(root, tested, view)) continue;
         ScanItem item;
-        item.kind = number <= 2 ? ItemKind::FixedKey : ItemKind::UninstallKey;
+        // The kind says whether everyone is given full access first.
+        item.kind = key.grantFirst ? ItemKind::FixedKey : ItemKind::UninstallKey;
         // The grant and the backup reach the key of this view by the path that names it from the native view.
         item.place = KeyItemPlace(root, NativeKeyPath(root, tested, view), view);
         item.name = key.what;
@@ -33,29 +33,27 @@ std::vector<ScanItem> FindHijackerKey(platform::RegistryRoot root, const Hijacke
 std::vector<ScanItem> RemoveHijackerKeys(const std::vector<ScanItem>& found, Backups& backups) {
     std::vector<ScanItem> done = found;
     for (ScanItem& item : done) {
-        if (item.number < 1 || item.number > static_cast<int>(std::size(kHijackerKeys))) continue;
-        const HijackerKey& key = kHijackerKeys[item.number - 1];
         const platform::RegistryRoot root = RegistryRootOf(item.place);
-        const platform::RegistryView view = RegistryViewOf(item.place);
-        const std::wstring tested = std::wstring(key.parent) + L"\\" + key.subkey;
-        if (KeyIsGone(root, tested, view)) {
+        // The native view reaches the key of either view by the path that names it.
+        const std::wstring& named = item.place.key;
+        const auto slash = named.rfind(L'\\');
+        if (slash == std::wstring::npos || KeyIsGone(root, named)) {
             item.outcome = Outcome::Gone;
             continue;
         }
         const platform::OpenedKey parent =
-            platform::OpenKeyWithAccess(root, key.parent, platform::key_access::AllKeyRights, view);
-        const std::wstring& named = item.place.key;
+            platform::OpenKeyWithAccess(root, named.substr(0, slash), platform::key_access::AllKeyRights);
+        const bool grantFirst = item.kind == ItemKind::FixedKey;
         std::optional<SavedKeyAccess> before;
-        if (key.grantFirst) {
+        if (grantFirst) {
             before = SaveKeyAccess(root, named);
             GrantKeyAccess(root, named, L"everyone");
         }
-        const bool saved = key.grantFirst ? backups.SaveOpenedUpKey(root, named, AccessListText(before))
-                                          : backups.SaveKey(root, named);
+        const bool saved = grantFirst ? backups.SaveOpenedUpKey(root, named, AccessListText(before))
+                                      : backups.SaveKey(root, named);
         item.backup = BackupStateOf(saved);
-        // The parent's handle is in the view, so the tree deleted below it is too.
-        if (parent.result.ok) platform::DeleteKeyTree(parent.key, key.subkey);
-        if (KeyIsGone(root, tested, view)) {
+        if (parent.result.ok) platform::DeleteKeyTree(parent.key, named.substr(slash + 1));
+        if (KeyIsGone(root, named)) {
             item.outcome = Outcome::Removed;
         } else {
             item.outcome = Outcome::Left;

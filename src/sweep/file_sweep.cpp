@@ -24,7 +24,8 @@ FileSweep::FileSweep(const PassContext& context, std::function<void()> letEvents
     : context_(context),
       letEventsRun_(std::move(letEventsRun)),
       seams_(std::move(seams)),
-      lookups_(letEventsRun_) {}
+      // Ending a process can take seconds: the file it runs from is shown first.
+      lookups_(letEventsRun_, [this] { context_.status.SetDoingLine(removing_); }) {}
 
 StepRecord FileSweep::Find() {
     StepRecord found{PassStep::FileSweep, {}, false};
@@ -81,15 +82,15 @@ StepRecord FileSweep::Find() {
 
 StepRecord FileSweep::Remove(const StepRecord& found) {
     StepRecord done = found;
+    const bool abortedBefore = context_.state.AbortRequested;
     for (ScanItem& item : done.items) {
         if (item.outcome != Outcome::Found) continue;
-        if (context_.state.AbortRequested) {
+        if (!abortedBefore && context_.state.AbortRequested) {
             done.aborted = true;
             break;
         }
         const std::wstring path = item.place.path;
-        // Ending a process can take seconds: the file it runs from is shown first.
-        context_.status.SetDoingLine(path);
+        removing_ = path;
         const auto length = platform::FileLength(path);
         if (!length) {
             item.outcome = Outcome::Gone;

@@ -48,14 +48,16 @@ public:
     // RemoveMatchedFile once for every pair of matching entries while it
     // survives with the same length and digest; a file that survives them
     // all is marked for deletion at restart (RemovedAtRestart, when the
-    // system took the mark). AbortRequested is honoured before each file.
+    // system took the mark). An abort that stopped the finding lets what it
+    // found go; one that comes while files are removed stops before the next.
     StepRecord Remove(const StepRecord& found);
 
 private:
-    const PassContext& context_;
+    PassContext context_;
     std::function<void()> letEventsRun_;
     SweepSeams seams_;
     FileFingerprinter fingerprints_;
+    std::wstring removing_;  // the file being removed, shown before a wait for its processes
     RemovalLookups lookups_;
 };
 
