@@ -169,7 +169,7 @@ void BrowserPageLines(const StepRecord& step, std::wstring& out) {
 
 // A check's line for an item found, and for what goes with it.
 void FoundLines(const ScanItem& item, std::wstring& out) {
-    if (!IsTrace(item, true)) return;
+    if (!IsTrace(item)) return;
     const std::wstring suffix = Suffix(item.place);
     switch (item.kind) {
         case ItemKind::Stream:
@@ -202,9 +202,6 @@ void FoundLines(const ScanItem& item, std::wstring& out) {
         case ItemKind::FixedKey:
         case ItemKind::UninstallKey:
             out += L"Found : " + EscapeName(item.name) + suffix + kCrLf;
-            break;
-        case ItemKind::BrowserPage:
-            out += L"Found : " + EscapeName(item.name) + suffix + L" = " + EscapeName(item.data) + kCrLf;
             break;
         default:  // device and service keys are counted, below
             break;
@@ -306,7 +303,7 @@ std::wstring RenderCheck(const ScanRecords& check) {
     // What the check could not look at is said; streams found are listed below.
     if (check.streams == StreamScan::NotSupported) out += L"ADS not scanned System(FAT)\r\n";
     if (check.streams == StreamScan::NotListed) out += L"ADS not scanned (Windows folder not listed)\r\n";
-    std::wstring found;
+    std::wstring found, resets;
     int deviceKeys = 0;
     int serviceKeys = 0;
     for (const StepRecord& step : check.steps) {
@@ -316,6 +313,10 @@ std::wstring RenderCheck(const ScanRecords& check) {
             if (item.kind == ItemKind::ServiceKey) ++serviceKeys;
             // Counted lines stand where their step's lines would.
             if (item.kind == ItemKind::DeviceKey || item.kind == ItemKind::ServiceKey) continue;
+            // What the scan would write over, which is no finding of its own.
+            if (item.kind == ItemKind::BrowserPage && item.reason.empty())
+                resets += L"Would reset : " + EscapeName(item.name) + Suffix(item.place) + L" = " +
+                          EscapeName(item.data) + kCrLf;
             FoundLines(item, found);
         }
         if (step.step == PassStep::DeviceKeys && deviceKeys != 0)
@@ -325,7 +326,7 @@ std::wstring RenderCheck(const ScanRecords& check) {
         if (step.aborted) found += L"Check Aborted\r\n";
     }
     out += found.empty() ? L"Nothing found\r\n" : found;
-    return out;
+    return out + resets;
 }
 
 }  // namespace kestrine

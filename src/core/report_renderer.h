@@ -30,7 +30,8 @@ std::wstring RenderPassEnd(const std::wstring& backupFolder);
 std::wstring RenderScan(const ScanRecords& scan);
 
 // A check: the header, one "Found : " line for each trace found, or
-// "Nothing found".
+// "Nothing found", then a "Would reset : " line for each page value that
+// does not hold the reset address.
 std::wstring RenderCheck(const ScanRecords& check);
 // The separator a check's report begins with.
 std::wstring CheckSeparatorLine();

@@ -14,7 +14,7 @@ bool IsError(const ScanItem& item) {
 }
 
 void CountItem(const ScanItem& item, bool check, ScanCounts& counts) {
-    if (IsTrace(item, check)) {
+    if (IsTrace(item)) {
         ++counts.found;
         switch (item.outcome) {
             case Outcome::Removed:
@@ -40,14 +40,14 @@ void CountItem(const ScanItem& item, bool check, ScanCounts& counts) {
 
 }  // namespace
 
-bool IsTrace(const ScanItem& item, bool check) {
+bool IsTrace(const ScanItem& item) {
     if (item.outcome == Outcome::Gone) return false;
     switch (item.kind) {
         case ItemKind::TempFolder:
-            return false;
         case ItemKind::BrowserPage:
-            // A value that is not set is written by the reset, but is no trace.
-            return check && item.reason.empty();
+            // Every PC has a start page: one that is not the reset address is
+            // no sign of the hijacker by itself.
+            return false;
         case ItemKind::Service:
             return item.running;
         default:

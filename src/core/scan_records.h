@@ -127,10 +127,10 @@ struct ScanCounts {
 };
 ScanCounts CountScan(const ScanRecords& scan);
 
-// True for an item that is a trace of the hijacker when found. Page values
-// count only in a check (a scan resets them whatever they held), the temp
-// folder never, a fake service while it runs.
-bool IsTrace(const ScanItem& item, bool check);
+// True for an item that is a trace of the hijacker when found: neither a
+// page value (every PC has a start page) nor the temp folder is one, and a
+// fake service is one while it runs.
+bool IsTrace(const ScanItem& item);
 
 // The exit code of an unattended run that started: 0 when scan 1 found
 // nothing, 1 when scan 1 removed something and scan 2 found nothing left, 2

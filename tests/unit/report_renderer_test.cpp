@@ -176,7 +176,8 @@ TEST(ReportRenderer, AForgedNameCannotEndThePassOrStartAScan) {
         {"temp folder", step(PassStep::TempFolder, temp), 1},
         {"fixed key", step(PassStep::FixedKey3, Item(ItemKind::FixedKey, Outcome::Removed, forged)), 1},
         {"page left", step(PassStep::BrowserPages, Item(ItemKind::BrowserPage, Outcome::Left, forged)), 1},
-        {"page data in a check", RenderCheck(Check({Step(PassStep::BrowserPages, {Page(Outcome::Found, forged)})})), 4},
+        // "Nothing found", then the page's line.
+        {"page data in a check", RenderCheck(Check({Step(PassStep::BrowserPages, {Page(Outcome::Found, forged)})})), 5},
     };
     for (const Case& c : cases) {
         const std::vector<std::wstring> lines = Lines(c.text);
@@ -258,8 +259,11 @@ TEST(CheckReport, FoundLinesInPassOrderAndTheExitCode) {
           Step(PassStep::BrowserPages, {Page(Outcome::Found, L"http://x/")})},
          true, StreamScan::Listed,
          L"Found : 3 Random Key Entries\r\nFound : Service zqxa\r\nFound : C:\\w\\a.dll\r\n"
-         L"Found : Uninstall Key (HSA) (32-bit)\r\nFound : HKCU Start Page = http://x/\r\n",
+         L"Found : Uninstall Key (HSA) (32-bit)\r\nWould reset : HKCU Start Page = http://x/\r\n",
          1},
+        // Every PC has a start page: what the scan would write over is said, and is no finding.
+        {"a page value only", {Step(PassStep::BrowserPages, {Page(Outcome::Found, L"http://x/")})}, true,
+         StreamScan::Listed, L"Nothing found\r\nWould reset : HKCU Start Page = http://x/\r\n", 0},
         {"a page value that is not set", {Step(PassStep::BrowserPages, {Page(Outcome::Found, L"", L"not set")})},
          true, StreamScan::Listed, L"Nothing found\r\n", 0},
         {"a fake service that is not running", {Step(PassStep::Services, {Service(false, Outcome::Found)})}, true,
