@@ -617,3 +617,49 @@ TEST(ScanControl, ALaterScanKeepsTheReportAgainAndADeclinedOneDoesNot) {
 
 }  // namespace
 }  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+using testing::ScanRig;
+
+TEST(ScanControl, ACheckFindsInEveryStepActsInNoneAndWritesOneLineAFinding) {
+    ScanRig rig;
+    ScanItem file;
+    file.kind = ItemKind::MatchedFile;
+    file.place.path = L"C:\\windows\\evil.dll";
+    rig.system.found[PassStep::FileSweep] = {file};
+    rig.control.CheckClicked();
+
+    EXPECT_EQ(rig.system.finds, kPassCleaners);
+    EXPECT_TRUE(rig.system.cleaners.empty()) << "a check acted";
+    EXPECT_TRUE(rig.system.passBegins.empty());
+    EXPECT_EQ(rig.system.ShellStarts(), 0);
+    EXPECT_TRUE(rig.prompts.shown.empty()) << "a check asks nothing";
+    EXPECT_EQ(rig.control.ReportText(), L"-- Check ---------------------------\r\n" + kHeader +
+                                            L"ADS not scanned System(FAT)\r\nFound : C:\\windows\\evil.dll\r\n");
+    ASSERT_NE(rig.control.LastCheck(), nullptr);
+    EXPECT_EQ(CheckExitCode(*rig.control.LastCheck()), 1);
+    EXPECT_TRUE(rig.control.Scans().empty());
+    EXPECT_EQ(rig.keeper.kept, std::vector<std::wstring>{rig.control.ReportText()});
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, true, true));
+
+    // A scan after it goes on below it, and is its own scan 1.
+    rig.prompts.answers = {Y::No, Y::No, Y::No};  // the shell question, again before scan 2, the rescan
+    rig.control.OkClicked();
+    ASSERT_EQ(rig.control.Scans().size(), 1u);
+    EXPECT_EQ(rig.control.Scans()[0].number, 1);
+    EXPECT_NE(rig.control.ReportText().find(L"Found : C:\\windows\\evil.dll\r\n-- Scan 1 ---"), std::wstring::npos);
+}
+
+TEST(ScanControl, ACheckIsIgnoredWhileAPassRuns) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.system.onStartShell = [&] { rig.control.CheckClicked(); };
+    rig.control.OkClicked();
+    EXPECT_TRUE(rig.system.finds.size() == kPassCleaners.size()) << "the check ran inside the pass";
+    EXPECT_EQ(rig.control.LastCheck(), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrine
