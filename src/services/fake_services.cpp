@@ -104,7 +104,9 @@ std::vector<ScanItem> FindServiceKeys() {
     std::vector<ScanItem> found;
     {
         const platform::OpenedService manager = platform::OpenServiceManager(platform::service_access::Connect);
+        // Without the service manager nothing can be said of the services.
         for (const wchar_t* name : kFakeServiceNames) {
+            if (!manager.result.ok) break;
             const platform::OpenedService service =
                 platform::OpenNamedService(manager.handle, name, platform::service_access::QueryStatus);
             if (!service.result.ok && service.result.error == platform::kServiceDoesNotExist) continue;

@@ -261,7 +261,8 @@ std::wstring FolderText(const std::wstring& folder, bool deep) {
     std::vector<std::wstring> below;
     do {
         const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
+        // The tests' own scratch folders (the planter's runs make them) come and go.
+        if (name == L"." || name == L".." || name.rfind(L"kestrine-", 0) == 0) continue;
         text += folder + L"\\" + name + L" " + std::to_wstring(entry.dwFileAttributes) + L" " +
                 std::to_wstring((static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow) +
                 L" " + std::to_wstring(entry.ftLastWriteTime.dwLowDateTime) + L"\n";
