@@ -215,8 +215,12 @@ SweepRun Sweep(const std::wstring& folder, const std::wstring& sysDir, const Lis
     NoStatus status;
     NoBackups backups;
     const double start = Now();
-    SweepFiles(PassContext{state, report, status, list, backups}, [] { platform::PumpPendingEvents(); });
-    return {Now() - start, report.lines};
+    FileSweep sweep(PassContext{state, report, status, list, backups}, [] { platform::PumpPendingEvents(); });
+    const StepRecord done = sweep.Remove(sweep.Find());
+    const double ms = Now() - start;
+    int removed = 0;
+    for (const ScanItem& item : done.items) removed += item.outcome == Outcome::Removed;
+    return {ms, removed};
 }
 
 void PutBackMatched(const Data& data) {
@@ -291,7 +295,7 @@ int SweepFigures(const Data& data) {
         lookups.registrations.TakeNaming(copy);  // read before the clock starts, as the sweep's first match does
         lookups.processes.RunningFrom(copy);
         const double start = Now();
-        RemoveMatchedFile(state, data.empty() + L"\\", Wide(FileName(i)), lookups, backups);
+        RemoveMatchedFile(state, data.empty() + L"\\", Wide(FileName(i)), {}, lookups.processes, backups);
         std::printf("removal_ms=%.2f\n", Now() - start);
     }
 

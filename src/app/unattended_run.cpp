@@ -5,6 +5,7 @@
 
 #include "backup/backup_session.h"
 #include "core/reference_list.h"
+#include "core/scan_records.h"
 #include "core/scan_state.h"
 #include "core/system_folders.h"
 #include "pass/cleaning_pass.h"
@@ -18,7 +19,6 @@
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
 #include "shell/log_place.h"
-#include "shell/report_lines.h"
 #include "shell/scan_controller.h"
 #include "shell/unattended_prompter.h"
 #include "streams/stream_scan_load.h"
@@ -174,7 +174,12 @@ int UnattendedRun::Run() {
     UnattendedForms forms(state, list, streams_);
     KeptReports kept(KeptReportsFolder());
     std::unique_ptr<ScanController> control;
-    UnattendedPrompter answers(options.restartShell, [&](const std::wstring& lines) { control->AppendReport(lines); });
+    // A trapped error, told by the run's own message lines, is an error of the run.
+    int trappedErrors = 0;
+    UnattendedPrompter answers(options.restartShell, [&](const std::wstring& lines) {
+        ++trappedErrors;
+        control->AppendReport(lines);
+    });
     control = std::make_unique<ScanController>(
         ScanControlParts{state, window, answers, forms, streams_, noSaveLog, &kept});
     forms.SetScanControl(control.get());
@@ -191,10 +196,19 @@ int UnattendedRun::Run() {
     control->Load();
 
     control->AppendReport(before);
-    control->OkClicked();
+    int code = 0;
+    if (options.check) {
+        control->CheckClicked();
+        const ScanRecords* check = control->LastCheck();
+        code = check ? CheckExitCode(*check) : 2;
+    } else {
+        control->OkClicked();
+        code = UnattendedExitCode(control->Scans());
+    }
+    // An error a procedure trapped is a failure the records do not hold.
+    if (trappedErrors != 0 && code < 2) code = 2;
 
     const std::wstring& report = control->ReportText();
-    const int code = UnattendedExitCode(SummariseScans(report));
     // A log that did not reach its place is a failure the log cannot tell.
     if (!WriteLogEntry(report)) return 2;
     return code;

@@ -1,6 +1,6 @@
 #pragma once
 // "kestrine.exe /scan": the run a user's typical run makes, with no window
-// and no message box. The list is loaded (and, with /update, first updated),
+// and no message box (or "/check", which only finds). The list is loaded (and, with /update, first updated),
 // the named streams of the Windows folder are walked where the drive keeps
 // them, scan 1 and scan 2 run through the same pass code, and the report is
 // appended to the log place as a Save Log... entry. The exit code says what
@@ -20,7 +20,7 @@ public:
     UnattendedRun(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
                   CommandLine commandLine);
 
-    // 0 to 3, as the line table reads the report (3: the run could not start).
+    // 0 to 3, from the records of the scans (or of the check) it ran (3: the run could not start).
     int Run();
 
 private:

@@ -10,8 +10,4 @@ std::wstring ValuePlace(platform::RegistryRoot root, const std::wstring& keyPath
     return KeyPlace(root, keyPath) + L"\\" + name;
 }
 
-void ReportBackupOutcome(bool saved, const std::wstring& place, ReportSink& report) {
-    if (!saved) report.AppendReport(L"Backup failed : " + place + L"\r\n");
-}
-
 }  // namespace kestrine

@@ -1,11 +1,10 @@
 #pragma once
 // What a cleaner calls before it deletes or changes anything: one call per
 // item, saving it into the pass's backup folder. False when the backup could
-// not be made; the cleaner then says so after the item's own line.
+// not be made; the item's record then says so.
 #include <string>
 
 #include "platform/registry.h"
-#include "core/report_sink.h"
 
 namespace kestrine {
 
@@ -29,8 +28,5 @@ public:
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.
 std::wstring KeyPlace(platform::RegistryRoot root, const std::wstring& path);
 std::wstring ValuePlace(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name);
-
-// "Backup failed : " and the place, when saved is false.
-void ReportBackupOutcome(bool saved, const std::wstring& place, ReportSink& report);
 
 }  // namespace kestrine

@@ -21,8 +21,4 @@ std::vector<platform::RegistryView> RegistryViewsOf(platform::RegistryRoot root,
     return {platform::RegistryView::Native};
 }
 
-const wchar_t* ViewSuffix(platform::RegistryView view) {
-    return view == platform::RegistryView::Wow32 ? L" (32-bit)" : L"";
-}
-
 }  // namespace kestrine

@@ -14,7 +14,4 @@ namespace kestrine {
 // alone for HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\SYSTEM, which have one view.
 std::vector<platform::RegistryView> RegistryViewsOf(platform::RegistryRoot root, const std::wstring& path);
 
-// "" for the native view, " (32-bit)" for the other: follows an item's report line.
-const wchar_t* ViewSuffix(platform::RegistryView view);
-
 }  // namespace kestrine

@@ -24,8 +24,6 @@ struct ScanState {
     // Set only when the stream scan really listed the Windows folder, so an
     // empty StreamFindings means "nothing found", not "nothing looked at".
     bool StreamScanRan = false;
-    std::int32_t ServiceKeysDeleted = 0;
-    std::int32_t RandomKeysRemoved = 0;
     // Where a procedure that traps its errors tells them; null: a message box.
     // An unattended run shows no box and writes them into its report.
     Prompter* ProcedureErrors = nullptr;

@@ -1,10 +1,10 @@
 #include "pass/cleaning_pass.h"
 
-namespace kestrine {
+#include <utility>
 
-namespace {
-constexpr const wchar_t* kCrLf = L"\r\n";
-}  // namespace
+#include "core/report_renderer.h"
+
+namespace kestrine {
 
 StreamFindingParts SplitStreamFinding(const std::wstring& entry) {
     StreamFindingParts parts;
@@ -20,6 +20,36 @@ StreamFindingParts SplitStreamFinding(const std::wstring& entry) {
     return parts;
 }
 
+namespace {
+
+struct StepAndTest {
+    PassStep step;
+    AbortTestPoint test;
+};
+// The steps after the stream summary, in order, each with the abort test
+// that follows it. The hosts step and the temp folder share one.
+constexpr StepAndTest kSteps[] = {
+    {PassStep::DeviceKeys, AbortTestPoint::AfterDeviceKeys},
+    {PassStep::Services, AbortTestPoint::AfterServiceKeys},
+    {PassStep::FileSweep, AbortTestPoint::AfterFileSweep},
+    {PassStep::FakeExplorer, AbortTestPoint::AfterFakeExplorer},
+    {PassStep::FakeSystem32, AbortTestPoint::AfterFakeSystem32},
+    {PassStep::HostsAndDecoyPage, AbortTestPoint::AfterFakeSystem32},  // no test of its own
+    {PassStep::TempFolder, AbortTestPoint::AfterTempFolder},
+    {PassStep::FixedKey1, AbortTestPoint::AfterKey1},
+    {PassStep::FixedKey2, AbortTestPoint::AfterKey2},
+    {PassStep::FixedKey3, AbortTestPoint::AfterKey3},
+    {PassStep::FixedKey4, AbortTestPoint::AfterKey4},
+    {PassStep::FixedKey5, AbortTestPoint::AfterKey5},
+};
+
+StreamScan StreamScanOf(const ScanState& state) {
+    if (!state.NamedStreamsSupported) return StreamScan::NotSupported;
+    return state.StreamScanRan ? StreamScan::Listed : StreamScan::NotListed;
+}
+
+}  // namespace
+
 bool CleaningPass::AbortTest(AbortTestPoint point) {
     // A click waiting since the last step reaches the pass here, through AbortRequested only.
     system_.LetEventsRun();
@@ -27,91 +57,109 @@ bool CleaningPass::AbortTest(AbortTestPoint point) {
     return control_.State().AbortRequested;
 }
 
+StepRecord CleaningPass::FindStreams() {
+    StepRecord found{PassStep::Streams, {}, false};
+    const ScanState& state = control_.State();
+    if (!state.NamedStreamsSupported) return found;
+    for (const std::wstring& entry : state.StreamFindings) {
+        if (entry.empty()) continue;
+        const StreamFindingParts parts = SplitStreamFinding(entry);
+        ScanItem item;
+        item.kind = ItemKind::Stream;
+        item.place.path = parts.file;
+        item.place.stream = parts.stream;
+        item.name = parts.file + L":" + parts.stream;
+        for (const std::wstring& value : {parts.stream, parts.stream + L","})
+            for (ScanItem& startup : system_.FindStartupValues(value)) item.parts.push_back(std::move(startup));
+        found.items.push_back(std::move(item));
+    }
+    return found;
+}
+
+StepRecord CleaningPass::RemoveStreams(const StepRecord& found) {
+    StepRecord done = found;
+    for (ScanItem& item : done.items) {
+        const std::wstring& name = item.name;
+        system_.KillProcess(name);
+        system_.KillProcess(name + L",");
+        item.backup = system_.SaveStreamContent(name) ? BackupState::Saved : BackupState::Failed;
+        if (!system_.SaveStreamContent(name + L",")) item.unsaved.push_back(name + L",");
+        system_.DeleteFile(name);
+        system_.DeleteFile(name + L",");
+        item.parts = system_.RemoveStartupValues(item.parts);
+        // Removed only when the file shows the stream gone.
+        item.outcome = system_.StreamIsGone(item.place.path, item.place.stream) ? Outcome::Removed : Outcome::Left;
+    }
+    return done;
+}
+
+void CleaningPass::RunStep(ScanRecords& scan, PassStep step) {
+    StepRecord done = system_.Act(system_.Find(step));
+    control_.AppendReport(RenderStep(done, scan.streams));
+    scan.steps.push_back(std::move(done));
+}
+
+void CleaningPass::Deliver(ScanRecords& scan, bool& delivered) {
+    if (delivered) return;
+    delivered = true;
+    control_.RecordScan(scan);
+}
+
 void CleaningPass::RunCleaningPass() {
     system_.BeginPass();
-    control_.AppendReport(L"Kestrine Version 3.0\r\n");
-    control_.AppendReport(L"Reference List : " + std::to_wstring(list_.Number) + L"\r\n\r\n");
-    WriteStreamSummary();
-    if (AbortTest(AbortTestPoint::AfterStreamSummary)) return FinishPass();
+    ScanRecords scan;
+    bool delivered = false;
+    scan.listNumber = list_.Number;
+    scan.streams = StreamScanOf(control_.State());
+    control_.AppendReport(RenderHeader(scan.listNumber));
+    {
+        StepRecord streams = RemoveStreams(FindStreams());
+        control_.AppendReport(RenderStep(streams, scan.streams));
+        scan.steps.push_back(std::move(streams));
+    }
+    if (AbortTest(AbortTestPoint::AfterStreamSummary)) return FinishPass(scan, delivered);
 
-    system_.RemoveRandomKeyEntries();
-    if (AbortTest(AbortTestPoint::AfterDeviceKeys)) return FinishPass();
-    system_.RemoveServiceKeys();
-    if (AbortTest(AbortTestPoint::AfterServiceKeys)) return FinishPass();
-    system_.SweepFiles();
-    if (AbortTest(AbortTestPoint::AfterFileSweep)) return FinishPass();
-    system_.RemoveFakeSystemFile(FakeSystemFile::Explorer);
-    if (AbortTest(AbortTestPoint::AfterFakeExplorer)) return FinishPass();
-    system_.RemoveFakeSystemFile(FakeSystemFile::System32Dll);
-    if (AbortTest(AbortTestPoint::AfterFakeSystem32)) return FinishPass();
-    system_.CleanHostsAndDecoyPage();
-    system_.CleanTempFolder();
-    if (AbortTest(AbortTestPoint::AfterTempFolder)) return FinishPass();
-    system_.RemoveHijackerKey(1);
-    if (AbortTest(AbortTestPoint::AfterKey1)) return FinishPass();
-    system_.RemoveHijackerKey(2);
-    if (AbortTest(AbortTestPoint::AfterKey2)) return FinishPass();
-    system_.RemoveHijackerKey(3);
-    if (AbortTest(AbortTestPoint::AfterKey3)) return FinishPass();
-    system_.RemoveHijackerKey(4);
-    if (AbortTest(AbortTestPoint::AfterKey4)) return FinishPass();
-    system_.RemoveHijackerKey(5);
-    if (AbortTest(AbortTestPoint::AfterKey5)) return FinishPass();
-    system_.ResetBrowserPages();
+    for (const StepAndTest& s : kSteps) {
+        RunStep(scan, s.step);
+        if (s.step == PassStep::HostsAndDecoyPage) continue;  // the temp folder follows without a test
+        if (AbortTest(s.test)) return FinishPass(scan, delivered);
+    }
+    RunStep(scan, PassStep::BrowserPages);
+    scan.backupFolder = system_.BackupFolder();
+    // The next scan's two line breaks end its last line.
+    control_.AppendReport(RenderPassEnd(scan.backupFolder));
+    scan.complete = true;
 
     // The shell is started at the end of every pass that was not aborted.
     system_.StartShell();
     control_.DisableAbortScanForGood();
+    Deliver(scan, delivered);
     // The first pass of a run announces and runs the second one inside itself.
     if (control_.FirstPass()) {
         control_.Prompts().Ask(Prompt{L"Kestrine will scan once more to see if all objects were removed.",
                                       kNotificationTitle, PromptButtons::Ok, PromptIcon::Information});
         control_.ContinueScan();
     }
-    FinishPass();
+    FinishPass(scan, delivered);
 }
 
-void CleaningPass::WriteStreamSummary() {
-    ScanState& state = control_.State();
-    if (!state.NamedStreamsSupported) {
-        control_.AppendReport(L"\r\nADS not scanned System(FAT)\r\n");
-        return;
-    }
-    if (state.StreamFindings.size() <= 1) {
-        // Nothing recorded only means nothing found when the folder was really scanned.
-        control_.AppendReport(state.StreamScanRan ? L"No ADS found on system\r\n"
-                                                  : L"\r\nADS not scanned (Windows folder not listed)\r\n");
-        return;
-    }
-    control_.AppendReport(L"\r\nRemoved Data Streams:\r\n");
-    // A copy: nothing in the loop may change the list it walks.
-    const std::vector<std::wstring> findings = state.StreamFindings;
-    for (const std::wstring& entry : findings) {
-        if (entry.empty()) continue;
-        const StreamFindingParts parts = SplitStreamFinding(entry);
-        const std::wstring name = parts.file + L":" + parts.stream;
-        system_.KillProcess(name);
-        system_.KillProcess(name + L",");
-        std::vector<std::wstring> unsaved;
-        for (const std::wstring& target : {name, name + L","})
-            if (!system_.SaveStreamContent(target)) unsaved.push_back(target);
-        system_.DeleteFile(name);
-        system_.DeleteFile(name + L",");
-        for (const std::wstring& value : {parts.stream, parts.stream + L","})
-            for (std::wstring& place : system_.RemoveStartupValues(value)) unsaved.push_back(std::move(place));
-        // The line says removed only when the file shows the stream gone.
-        if (system_.StreamIsGone(parts.file, parts.stream)) {
-            control_.AppendReport(name + kCrLf);
-        } else {
-            control_.AppendReport(L"Error Removing! : " + name + kCrLf);
-        }
-        for (const std::wstring& place : unsaved) control_.AppendReport(L"Backup failed : " + place + kCrLf);
-    }
-    control_.AppendReport(L"\r\n\r\n");
+ScanRecords CleaningPass::RunCheck() {
+    ScanRecords check;
+    check.check = true;
+    check.listNumber = list_.Number;
+    check.streams = StreamScanOf(control_.State());
+    check.steps.push_back(FindStreams());
+    for (const StepAndTest& s : kSteps) check.steps.push_back(system_.Find(s.step));
+    check.steps.push_back(system_.Find(PassStep::BrowserPages));
+    check.complete = true;
+    for (const StepRecord& step : check.steps) check.complete = check.complete && !step.aborted;
+    return check;
 }
 
-void CleaningPass::FinishPass() {
+void CleaningPass::FinishPass(ScanRecords& scan, bool& delivered) {
     // Reached by every path, also through an abort test.
+    if (!scan.complete) scan.aborted = control_.State().AbortRequested;
+    Deliver(scan, delivered);
     control_.EndOfPass();
 }
 

@@ -1,20 +1,21 @@
 #pragma once
 // One cleaning pass (RunCleaningPass): the report header and the stream
-// summary, the cleaners with an abort test after each, the start of the
-// shell, the second pass and the end-of-pass button states.
+// summary, each step found and then acted on with an abort test after each,
+// the start of the shell, the second pass and the end-of-pass button
+// states. Its lines are rendered from its records; a check (RunCheck) only
+// finds.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/reference_list.h"
+#include "core/scan_records.h"
 #include "pass/pass_control.h"
 
 namespace kestrine {
 
 // The title of the message that announces the second pass.
 inline constexpr const wchar_t* kNotificationTitle = L"Notification";
-
-enum class FakeSystemFile { Explorer, System32Dll };  // explorer.exe and system32.dll
 
 // The operating-system actions of the pass's own steps; tests replace them.
 class PassSystem {
@@ -25,8 +26,10 @@ public:
     // false when there was content and it could not be saved.
     virtual bool SaveStreamContent(const std::wstring& path) = 0;
     virtual void DeleteFile(const std::wstring& path) = 0;  // its result is not used
-    // Returns the places of the values deleted without a backup.
-    virtual std::vector<std::wstring> RemoveStartupValues(const std::wstring& valueName) = 0;
+    // The start-up values of this name, found (reads only).
+    virtual std::vector<ScanItem> FindStartupValues(const std::wstring& valueName) = 0;
+    // Deletes them, each backed up first; returns each one's outcome.
+    virtual std::vector<ScanItem> RemoveStartupValues(const std::vector<ScanItem>& values) = 0;
     // A fresh look at the file: true only when it shows no stream of that name any more.
     virtual bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) = 0;
     // Starts the shell, explorer.exe, minimized and active; not waited for.
@@ -38,16 +41,17 @@ public:
     // found by an earlier pass counts for it.
     virtual void BeginPass() {}
 
-    // The cleaners with lines of their own, in the order the pass calls them.
-    virtual void RemoveRandomKeyEntries() = 0;  // legacy device keys under Enum\Root
-    virtual void RemoveServiceKeys() = 0;       // the fake services and their keys
-    virtual void SweepFiles() = 0;              // matched files in the Windows and System folders
-    // A fake shell file in SysDir; a found one is remembered for the hosts step.
-    virtual void RemoveFakeSystemFile(FakeSystemFile file) = 0;
-    virtual void CleanHostsAndDecoyPage() = 0;  // deletes the hosts files only after a fake shell file
-    virtual void CleanTempFolder() = 0;         // TempDir emptied, or refused, and its line
-    virtual void RemoveHijackerKey(int number) = 0;  // 1 to 5, in the order the keys are handled
-    virtual void ResetBrowserPages() = 0;       // the pass's last line, without a line break
+    // The finding half of a step (not the streams, which the stream scan
+    // found): reads the machine and changes nothing on it. A fake shell file
+    // found is remembered for the hosts step of the same pass.
+    virtual StepRecord Find(PassStep step) = 0;
+    // The acting half: acts on what Find gave and returns each item with the
+    // outcome a fresh check found. Steps that must act to find the next
+    // thing (the service stop rounds, a matched file's rounds, the temp
+    // walk) do that here.
+    virtual StepRecord Act(const StepRecord& found) = 0;
+    // The pass's backup folder once something is saved in it; empty before.
+    virtual std::wstring BackupFolder() const = 0;
 };
 
 // The places of the pass's abort tests, named by the step they follow. The
@@ -62,6 +66,10 @@ public:
         : control_(control), system_(system), list_(list) {}
 
     void RunCleaningPass() override;
+    // The finding half of every step, in the pass's order, and nothing else:
+    // no stop, deletion, reset, backup, restart mark or shell start. The
+    // stream findings are the last stream scan's.
+    ScanRecords RunCheck() override;
 
     // For tests: called at every abort test, after pending window events have
     // run and just before AbortRequested is read.
@@ -69,8 +77,13 @@ public:
 
 private:
     bool AbortTest(AbortTestPoint point);  // true: go to the end of the pass
-    void WriteStreamSummary();
-    void FinishPass();
+    StepRecord FindStreams();
+    StepRecord RemoveStreams(const StepRecord& found);
+    // One step: found, acted on, its lines written and its record kept.
+    void RunStep(ScanRecords& scan, PassStep step);
+    // Hands the scan's records to the scan control, once.
+    void Deliver(ScanRecords& scan, bool& delivered);
+    void FinishPass(ScanRecords& scan, bool& delivered);
 
     PassControl& control_;
     PassSystem& system_;

@@ -1,5 +1,6 @@
 #include "pass/fake_system_files.h"
 
+#include "core/item_places.h"
 #include "platform/files.h"
 #include "removal/restart_removal.h"
 
@@ -10,26 +11,31 @@ namespace kestrine {
 // redirected from System32 to SysWOW64 and delete that genuine shell.
 static_assert(sizeof(void*) == 8, "Kestrine must be built as a 64-bit program");
 
-namespace {
-constexpr const wchar_t* kBanner = L"********************************\r\n";
-}  // namespace
-
-void RemoveFakeSystemFile(const std::wstring& sysDir, const FakeSystemFileTarget& target, bool& fakeFileFound,
-                          ReportSink& report, Backups& backups) {
+std::vector<ScanItem> FindFakeSystemFile(const std::wstring& sysDir, const FakeSystemFileTarget& target) {
     // Without a System folder the name alone would point at the current drive's root.
-    if (sysDir.empty()) return;
+    if (sysDir.empty()) return {};
     const std::wstring path = sysDir + target.name;
-    if (!platform::FileExists(path)) return;
-    fakeFileFound = true;
-    const bool saved = backups.SaveFile(path);
-    platform::DeleteFilePath(path);
-    const bool gone = platform::PathIsGone(path);
-    report.AppendReport(kBanner);
-    report.AppendReport(gone ? target.removedLine : target.errorLine);
-    report.AppendReport(L"\r\n");
-    if (!gone) MarkForRemovalAtRestart(path, report);
-    ReportBackupOutcome(saved, path, report);
-    report.AppendReport(kBanner);
+    if (!platform::FileExists(path)) return {};
+    ScanItem item;
+    item.kind = ItemKind::FakeFile;
+    item.place = FileItemPlace(path);
+    item.name = path;
+    item.number = target.number;
+    return {item};
+}
+
+std::vector<ScanItem> RemoveFakeSystemFiles(const std::vector<ScanItem>& found, Backups& backups) {
+    std::vector<ScanItem> done = found;
+    for (ScanItem& item : done) {
+        const std::wstring& path = item.place.path;
+        item.backup = BackupStateOf(backups.SaveFile(path));
+        platform::DeleteFilePath(path);
+        if (platform::PathIsGone(path))
+            item.outcome = Outcome::Removed;
+        else
+            item.outcome = MarkForRemovalAtRestart(path) ? Outcome::RemovedAtRestart : Outcome::Left;
+    }
+    return done;
 }
 
 }  // namespace kestrine

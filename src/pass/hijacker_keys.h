@@ -1,8 +1,10 @@
 #pragma once
 // The hijacker's fixed registry keys under HKEY_LOCAL_MACHINE.
+#include <vector>
+
 #include "core/backups.h"
 #include "platform/registry.h"
-#include "core/report_sink.h"
+#include "core/scan_records.h"
 
 namespace kestrine {
 
@@ -22,13 +24,14 @@ inline constexpr HijackerKey kHijackerKeys[] = {
     {kUninstallKey, L"SW", false, L"Uninstall Key (SW)"},
 };
 
-// When the key exists: deletes it and writes "Removed " and its name only
-// when a fresh check finds it gone, else "Error Removing " and its name. A
-// key that was opened up for everyone and survives gets its old access list
-// back. Writes nothing when the key does not exist.
-// The key is backed up (after the grant, so it can be read) before it is deleted.
-// A key under SOFTWARE is handled in the 64-bit view and then in the 32-bit
-// one, whose lines end with " (32-bit)".
-void RemoveHijackerKey(platform::RegistryRoot root, const HijackerKey& key, ReportSink& report, Backups& backups);
+// The finding half: the key, in each view it has (a key under SOFTWARE in
+// the 64-bit view and then in the 32-bit one), where it is there: a link at
+// its place counts, and so does a key that cannot be opened. Reads only.
+std::vector<ScanItem> FindHijackerKey(platform::RegistryRoot root, const HijackerKey& key, int number);
+
+// The acting half: each key found is backed up (after the grant, so it can
+// be read) and deleted; Removed only when a fresh check finds it gone. A key
+// that was opened up for everyone and survives gets its old access list back.
+std::vector<ScanItem> RemoveHijackerKeys(const std::vector<ScanItem>& found, Backups& backups);
 
 }  // namespace kestrine

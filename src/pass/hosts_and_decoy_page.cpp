@@ -1,37 +1,57 @@
 #include "pass/hosts_and_decoy_page.h"
 
+#include "core/item_places.h"
 #include "platform/files.h"
 
 namespace kestrine {
 
 namespace {
-constexpr const wchar_t* kSeparator = L"-----------------------------\r\n";
+
+ScanItem FileItem(ItemKind kind, const std::wstring& path) {
+    ScanItem item;
+    item.kind = kind;
+    item.place = FileItemPlace(path);
+    item.name = path;
+    return item;
+}
+
 }  // namespace
 
-void CleanHostsAndDecoyPage(const std::wstring& winDir, bool fakeFileFound, ReportSink& report, Backups& backups) {
+std::vector<ScanItem> FindHostsAndDecoyPage(const std::wstring& winDir, bool fakeFileFound) {
     // Without a Windows folder the names alone would point at the current drive's root.
-    if (winDir.empty()) return;
+    if (winDir.empty()) return {};
+    std::vector<ScanItem> found;
     if (fakeFileFound) {
-        report.AppendReport(kSeparator);
-        const std::wstring hosts[] = {winDir + L"\\SYSTEM32\\DRIVERS\\ETC\\hosts", winDir + L"\\hosts"};
-        bool saved[2] = {true, true};
-        for (int i = 0; i < 2; ++i) {
-            if (!platform::FileExists(hosts[i])) continue;
-            saved[i] = backups.SaveFile(hosts[i]);
-            if (saved[i]) platform::DeleteFilePath(hosts[i]);
+        for (const std::wstring& hosts : {winDir + L"\\SYSTEM32\\DRIVERS\\ETC\\hosts", winDir + L"\\hosts"}) {
+            ScanItem item = FileItem(ItemKind::Hosts, hosts);
+            if (!platform::FileExists(hosts)) item.outcome = Outcome::Gone;
+            found.push_back(std::move(item));
         }
-        const bool gone = platform::PathIsGone(hosts[0]) && platform::PathIsGone(hosts[1]);
-        report.AppendReport(gone ? L"Removed! infected hosts file.\r\n" : L"Error Removing! infected hosts file.\r\n");
-        for (int i = 0; i < 2; ++i) ReportBackupOutcome(saved[i], hosts[i], report);
     }
     const std::wstring decoy = winDir + L"\\secure.html";
-    if (!platform::FileExists(decoy)) return;
-    report.AppendReport(kSeparator);
-    const bool saved = backups.SaveFile(decoy);
-    platform::DeleteFilePath(decoy);
-    report.AppendReport(platform::PathIsGone(decoy) ? L"Removed! secure.html\r\n" : L"Error Removing! secure.html\r\n");
-    ReportBackupOutcome(saved, decoy, report);
-    report.AppendReport(kSeparator);
+    if (platform::FileExists(decoy)) found.push_back(FileItem(ItemKind::DecoyPage, decoy));
+    return found;
+}
+
+std::vector<ScanItem> CleanHostsAndDecoyPage(const std::vector<ScanItem>& found, Backups& backups) {
+    std::vector<ScanItem> done = found;
+    for (ScanItem& item : done) {
+        if (item.outcome == Outcome::Gone) continue;
+        const std::wstring& path = item.place.path;
+        if (item.kind == ItemKind::Hosts && !platform::FileExists(path)) {
+            item.outcome = Outcome::Gone;
+            continue;
+        }
+        const bool saved = backups.SaveFile(path);
+        item.backup = BackupStateOf(saved);
+        if (item.kind == ItemKind::Hosts && !saved) {
+            item.outcome = Outcome::Kept;
+            continue;
+        }
+        platform::DeleteFilePath(path);
+        item.outcome = platform::PathIsGone(path) ? Outcome::Removed : Outcome::Left;
+    }
+    return done;
 }
 
 }  // namespace kestrine

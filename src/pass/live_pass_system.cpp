@@ -32,8 +32,12 @@ bool LivePassSystem::SaveStreamContent(const std::wstring& path) {
 
 void LivePassSystem::DeleteFile(const std::wstring& path) { platform::DeleteFilePath(path); }
 
-std::vector<std::wstring> LivePassSystem::RemoveStartupValues(const std::wstring& valueName) {
-    return kestrine::RemoveStartupValues(valueName, context_.backups);
+std::vector<ScanItem> LivePassSystem::FindStartupValues(const std::wstring& valueName) {
+    return kestrine::FindStartupValues(valueName);
+}
+
+std::vector<ScanItem> LivePassSystem::RemoveStartupValues(const std::vector<ScanItem>& values) {
+    return kestrine::RemoveStartupValues(values, context_.backups);
 }
 
 bool LivePassSystem::StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) {
@@ -52,44 +56,93 @@ void LivePassSystem::LetEventsRun() { platform::PumpPendingEvents(); }
 void LivePassSystem::BeginPass() {
     // A fake file found by one pass must not make the next delete the hosts files.
     fakeFileFound_ = false;
+    sweep_.reset();
     context_.backups.BeginPass();
 }
 
-// The cleaners of the pass, each in its own file.
+std::wstring LivePassSystem::BackupFolder() const { return context_.backups.Folder(); }
 
-void LivePassSystem::RemoveRandomKeyEntries() {
-    kestrine::RemoveRandomKeyEntries(context_.state, context_.report, context_.backups);
+namespace {
+
+int FixedKeyNumber(PassStep step) { return static_cast<int>(step) - static_cast<int>(PassStep::FixedKey1) + 1; }
+
+}  // namespace
+
+StepRecord LivePassSystem::Find(PassStep step) {
+    StepRecord found{step, {}, false};
+    const ScanState& state = context_.state;
+    switch (step) {
+        case PassStep::Streams:
+            break;  // the stream scan found them
+        case PassStep::DeviceKeys:
+            found.items = FindRandomKeyEntries();
+            break;
+        case PassStep::Services:
+            found.items = FindServiceKeys();
+            break;
+        case PassStep::FileSweep:
+            sweep_ = std::make_unique<FileSweep>(context_, [this] { LetEventsRun(); });
+            found = sweep_->Find();
+            break;
+        case PassStep::FakeExplorer:
+            found.items = FindFakeSystemFile(state.SysDir, kFakeExplorer);
+            // Found, whatever the removal then achieves.
+            fakeFileFound_ = !found.items.empty();
+            break;
+        case PassStep::FakeSystem32:
+            found.items = FindFakeSystemFile(state.SysDir, kFakeSystem32Dll);
+            fakeFileFound_ = fakeFileFound_ || !found.items.empty();
+            break;
+        case PassStep::HostsAndDecoyPage:
+            found.items = FindHostsAndDecoyPage(state.WinDir, fakeFileFound_);
+            break;
+        case PassStep::TempFolder:
+            found.items = FindTempFolder(state);
+            break;
+        case PassStep::BrowserPages:
+            found.items = FindBrowserPages(kBrowserMainKey);
+            break;
+        default:
+            found.items = FindHijackerKey(platform::RegistryRoot::LocalMachine,
+                                          kHijackerKeys[FixedKeyNumber(step) - 1], FixedKeyNumber(step));
+            break;
+    }
+    return found;
 }
 
-void LivePassSystem::RemoveServiceKeys() {
-    kestrine::RemoveServiceKeys(context_.state, context_.report, context_.backups);
-}
-
-void LivePassSystem::SweepFiles() { kestrine::SweepFiles(context_, [this] { LetEventsRun(); }); }
-
-void LivePassSystem::RemoveFakeSystemFile(FakeSystemFile file) {
-    const FakeSystemFileTarget& target = file == FakeSystemFile::Explorer ? kFakeExplorer : kFakeSystem32Dll;
-    kestrine::RemoveFakeSystemFile(context_.state.SysDir, target, fakeFileFound_, context_.report,
-                                   context_.backups);
-}
-
-void LivePassSystem::CleanHostsAndDecoyPage() {
-    kestrine::CleanHostsAndDecoyPage(context_.state.WinDir, fakeFileFound_, context_.report,
-                                     context_.backups);
-}
-
-void LivePassSystem::CleanTempFolder() {
-    kestrine::CleanTempFolder(context_.state, context_.report, programFiles_);
-}
-
-void LivePassSystem::RemoveHijackerKey(int number) {
-    if (number < 1 || number > static_cast<int>(std::size(kHijackerKeys))) return;
-    kestrine::RemoveHijackerKey(platform::RegistryRoot::LocalMachine, kHijackerKeys[number - 1], context_.report,
-                                context_.backups);
-}
-
-void LivePassSystem::ResetBrowserPages() {
-    kestrine::ResetBrowserPages(kBrowserMainKey, context_.report, context_.status, context_.backups);
+StepRecord LivePassSystem::Act(const StepRecord& found) {
+    StepRecord done = found;
+    switch (found.step) {
+        case PassStep::Streams:
+            break;
+        case PassStep::DeviceKeys:
+            done.items = RemoveRandomKeyEntries(found.items, context_.backups);
+            break;
+        case PassStep::Services:
+            done.items = RemoveServiceKeys(found.items, context_.backups);
+            break;
+        case PassStep::FileSweep:
+            if (!sweep_) sweep_ = std::make_unique<FileSweep>(context_, [this] { LetEventsRun(); });
+            done = sweep_->Remove(found);
+            break;
+        case PassStep::FakeExplorer:
+        case PassStep::FakeSystem32:
+            done.items = RemoveFakeSystemFiles(found.items, context_.backups);
+            break;
+        case PassStep::HostsAndDecoyPage:
+            done.items = kestrine::CleanHostsAndDecoyPage(found.items, context_.backups);
+            break;
+        case PassStep::TempFolder:
+            done.items = kestrine::CleanTempFolder(found.items, programFiles_);
+            break;
+        case PassStep::BrowserPages:
+            done.items = kestrine::ResetBrowserPages(found.items, kBrowserMainKey, context_.status, context_.backups);
+            break;
+        default:
+            done.items = RemoveHijackerKeys(found.items, context_.backups);
+            break;
+    }
+    return done;
 }
 
 }  // namespace kestrine

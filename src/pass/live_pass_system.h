@@ -1,5 +1,6 @@
 #pragma once
 // The pass's operating-system actions on the machine being cleaned.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "pass/cleaning_pass.h"
 #include "core/pass_context.h"
 #include "streams/named_streams.h"
+#include "sweep/file_sweep.h"
 
 namespace kestrine {
 
@@ -22,7 +24,8 @@ public:
     void KillProcess(const std::wstring& imageName) override;
     bool SaveStreamContent(const std::wstring& path) override;
     void DeleteFile(const std::wstring& path) override;
-    std::vector<std::wstring> RemoveStartupValues(const std::wstring& valueName) override;
+    std::vector<ScanItem> FindStartupValues(const std::wstring& valueName) override;
+    std::vector<ScanItem> RemoveStartupValues(const std::vector<ScanItem>& values) override;
     bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) override;
     // The shell of the Windows folder, by its full path: a bare "explorer.exe"
     // would be searched for beside this program and in the System folder
@@ -30,14 +33,10 @@ public:
     void StartShell() override;
     void LetEventsRun() override;
     void BeginPass() override;
-    void RemoveRandomKeyEntries() override;
-    void RemoveServiceKeys() override;
-    void SweepFiles() override;
-    void RemoveFakeSystemFile(FakeSystemFile file) override;
-    void CleanHostsAndDecoyPage() override;
-    void CleanTempFolder() override;
-    void RemoveHijackerKey(int number) override;
-    void ResetBrowserPages() override;
+    // Each step's two halves, each in the cleaner's own file.
+    StepRecord Find(PassStep step) override;
+    StepRecord Act(const StepRecord& found) override;
+    std::wstring BackupFolder() const override;
 
 private:
     PassContext context_;
@@ -45,6 +44,8 @@ private:
     std::vector<std::wstring> programFiles_;
     bool startShell_;
     bool fakeFileFound_ = false;  // this pass found a fake shell file
+    // The pass's sweep, from its finding half to its acting half.
+    std::unique_ptr<FileSweep> sweep_;
 };
 
 // The command line that starts the shell: the quoted path of explorer.exe in

@@ -4,6 +4,7 @@
 // and ends through PassControl. Pure.
 #include "core/prompts.h"
 #include "core/report_sink.h"
+#include "core/scan_records.h"
 #include "core/scan_state.h"
 
 namespace kestrine {
@@ -13,6 +14,8 @@ class CleaningPassRunner {
 public:
     virtual ~CleaningPassRunner() = default;
     virtual void RunCleaningPass() = 0;
+    // Only the finding half of every step: changes nothing on the machine.
+    virtual ScanRecords RunCheck() = 0;
 };
 
 // What a pass asks of the scan control that runs it.
@@ -25,6 +28,9 @@ public:
     virtual void DisableAbortScanForGood() = 0;
     virtual void ContinueScan() = 0;  // the next scan, with its questions
     virtual void EndOfPass() = 0;     // the buttons at the end of every pass
+    // A pass's records, once it has done its work (or was aborted); the
+    // scan control numbers it as the scan it runs.
+    virtual void RecordScan(ScanRecords records) = 0;
 };
 
 }  // namespace kestrine

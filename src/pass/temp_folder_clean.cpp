@@ -157,7 +157,7 @@ bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstrin
     return true;
 }
 
-void CleanTempFolder(const ScanState& state, ReportSink& report, const std::vector<std::wstring>& kept) {
+std::vector<ScanItem> FindTempFolder(const ScanState& state) {
     // TMP can name any folder, and the clean runs with administrator rights.
     const std::vector<std::wstring> neverEmptied = {state.WinDir,
                                             state.SysDir,
@@ -167,12 +167,25 @@ void CleanTempFolder(const ScanState& state, ReportSink& report, const std::vect
                                             platform::ProgramFilesFolder(),
                                             platform::ProgramFilesX86Folder(),
                                             platform::ProgramDataFolder()};
+    ScanItem item;
+    item.kind = ItemKind::TempFolder;
+    item.place.path = state.TempDir;
+    item.name = state.TempDir;
     if (!IsTemporaryFolder(state.TempDir, neverEmptied)) {
-        report.AppendReport(L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
-        return;
+        item.outcome = Outcome::Failed;
+        item.reason = L"not a temporary folder";
     }
-    FindFilesInSubdirectory(state.TempDir, kept);
-    report.AppendReport(L"Attempted Clean Of Temp folder.\r\n");
+    return {item};
+}
+
+std::vector<ScanItem> CleanTempFolder(const std::vector<ScanItem>& found, const std::vector<std::wstring>& kept) {
+    std::vector<ScanItem> done = found;
+    for (ScanItem& item : done) {
+        if (item.outcome != Outcome::Found) continue;
+        FindFilesInSubdirectory(item.place.path, kept);
+        item.outcome = Outcome::Attempted;
+    }
+    return done;
 }
 
 }  // namespace kestrine

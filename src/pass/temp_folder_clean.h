@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/report_sink.h"
+#include "core/scan_records.h"
 #include "core/scan_state.h"
 
 namespace kestrine {
@@ -23,13 +23,16 @@ void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<st
 // or a trailing backslash.
 bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstring>& systemFolders);
 
-// The pass's temporary-folder step: TempDir emptied and
-// "Attempted Clean Of Temp folder.", or, when TempDir is not a temporary
-// folder (above; the folders kept are the Windows, System and 32-bit System
-// folders, the profile, the Users folder, both Program Files and
-// ProgramData), the line that says it was not cleaned. The program's own files (kept: its
-// list, log and backups) stay when the program runs from inside TempDir, as it
-// does when started from a zip file without unpacking it.
-void CleanTempFolder(const ScanState& state, ReportSink& report, const std::vector<std::wstring>& kept);
+// The finding half of the pass's temporary-folder step: TempDir, or, when
+// it is not a temporary folder (above; the folders kept are the Windows,
+// System and 32-bit System folders, the profile, the Users folder, both
+// Program Files and ProgramData), an item that failed. Reads only.
+std::vector<ScanItem> FindTempFolder(const ScanState& state);
+
+// The acting half: the folder found is emptied (its outcome is not checked).
+// The program's own files (kept: its list, log and backups) stay when the
+// program runs from inside TempDir, as it does when started from a zip file
+// without unpacking it.
+std::vector<ScanItem> CleanTempFolder(const std::vector<ScanItem>& found, const std::vector<std::wstring>& kept);
 
 }  // namespace kestrine

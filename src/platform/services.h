@@ -17,7 +17,9 @@ struct ServiceHandleTag {
 using ServiceHandle = OwnedHandle<ServiceHandleTag>;
 
 namespace service_access {
+inline constexpr std::uint32_t Connect = 0x0001;                  // SC_MANAGER_CONNECT
 inline constexpr std::uint32_t ManagerModifyBootConfig = 0x0020;  // SC_MANAGER_MODIFY_BOOT_CONFIG
+inline constexpr std::uint32_t QueryStatus = 0x0004;              // SERVICE_QUERY_STATUS
 inline constexpr std::uint32_t Stop = 0x0020;                     // SERVICE_STOP
 inline constexpr std::uint32_t All = 0x000F003F;                  // SERVICE_ALL_ACCESS
 }  // namespace service_access

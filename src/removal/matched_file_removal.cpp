@@ -35,8 +35,16 @@ bool EndAndDelete(const std::wstring& path, ProcessList& processes) {
 
 }  // namespace
 
+std::vector<ScanItem> FindMatchedFileParts(const std::wstring& path, const std::wstring& name,
+                                           ServerRegistrationIndex& registrations) {
+    std::vector<ScanItem> parts = FindServerRegistrations(path, registrations);
+    if (ContainsExeIgnoringCase(name))
+        for (ScanItem& value : FindStartupValues(name)) parts.push_back(std::move(value));
+    return parts;
+}
+
 MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
-                                     RemovalLookups& lookups, Backups& backups) {
+                                     const std::vector<ScanItem>& parts, ProcessList& processes, Backups& backups) {
     const std::wstring path = folder + name;
     // The first reset always; the later ones only where something has put
     // back what blocks or hides a deletion (a write costs a third of a
@@ -44,19 +52,24 @@ MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring&
     platform::SetNormalAttributes(path);
     for (int i = 1; i < kAttributeResets; ++i)
         if (platform::HasReadOnlyHiddenOrSystem(path)) platform::SetNormalAttributes(path);
-    ServerUnregistration unregistration = UnregisterServer(path, lookups.registrations, backups);
-    MatchedFileRemoval outcome{std::move(unregistration.classes), std::move(unregistration.unsaved), false};
-    outcome.gone = EndAndDelete(path, lookups.processes);
+    MatchedFileRemoval outcome;
+    std::vector<ScanItem> values;
+    for (const ScanItem& part : parts) {
+        if (part.kind == ItemKind::ServerRegistration)
+            outcome.parts.push_back(UnregisterClass(part, backups));
+        else
+            values.push_back(part);
+    }
+    outcome.gone = EndAndDelete(path, processes);
     if (!outcome.gone) {
         if (state.ExplorerShutdownAllowed) KillProcess(L"explorer.exe");
         // A survivor may have been started again since the list was taken.
-        lookups.processes.Refresh();
-        outcome.gone = EndAndDelete(path, lookups.processes);
+        processes.Refresh();
+        outcome.gone = EndAndDelete(path, processes);
     }
     // After its processes have ended, so that none of them can write the
     // values again. This touches no file: the check above still tells.
-    if (ContainsExeIgnoringCase(name))
-        for (std::wstring& place : RemoveStartupValues(name, backups)) outcome.unsaved.push_back(std::move(place));
+    for (ScanItem& value : RemoveStartupValues(values, backups)) outcome.parts.push_back(std::move(value));
     return outcome;
 }
 

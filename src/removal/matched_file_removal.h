@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/backups.h"
+#include "core/scan_records.h"
 #include "core/scan_state.h"
 #include "removal/process_control.h"
 #include "removal/server_registration.h"
@@ -21,24 +22,28 @@ struct RemovalLookups {
 };
 
 struct MatchedFileRemoval {
-    std::vector<ClassRemoval> serverRegistrations;  // one per class that named the file
-    std::vector<std::wstring> unsaved;              // places deleted without a backup
+    // The server registrations and start-up values given, with their outcomes.
+    std::vector<ScanItem> parts;
     // What the check made after the last deletion found: no file at the path.
     // Only registry values go after it, so the caller does not look again (a
     // missing file costs a walk of its folder under Wine).
     bool gone = false;
 };
 
+// What goes with a matched file, found: the class registrations that name it
+// (taken from the index) and, for a file whose name holds ".exe", the
+// start-up values named exactly like it. Reads only.
+std::vector<ScanItem> FindMatchedFileParts(const std::wstring& path, const std::wstring& name,
+                                           ServerRegistrationIndex& registrations);
+
 // Removes the file folder + name (the folder ends with "\"): resets its
-// attributes, deletes the class registrations that name it (the file is
+// attributes, deletes the class registrations among parts (the file is
 // never run), ends the processes that run from exactly this path and
 // deletes it, with retries and, when it survives, a second attempt (ending
-// the shell first if the user allowed it). Start-up values named exactly
-// like a file whose name holds ".exe" are deleted too, after the file.
-// Writes no report line: the caller backs the file up before, and reports
-// the outcome and the registrations. Registrations and start-up values are backed up
-// before they go.
+// the shell first if the user allowed it). The start-up values among parts
+// go after the file. Registrations and start-up values are backed up before
+// they go; the caller backs the file up before.
 MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
-                                     RemovalLookups& lookups, Backups& backups);
+                                     const std::vector<ScanItem>& parts, ProcessList& processes, Backups& backups);
 
 }  // namespace kestrine

@@ -4,9 +4,6 @@
 
 namespace kestrine {
 
-void MarkForRemovalAtRestart(const std::wstring& path, ReportSink& report) {
-    if (!platform::MarkForDeletionAtRestart(path).ok) return;
-    report.AppendReport(L"Will be removed at restart : " + path + L"\r\n");
-}
+bool MarkForRemovalAtRestart(const std::wstring& path) { return platform::MarkForDeletionAtRestart(path).ok; }
 
 }  // namespace kestrine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/item_places.h"
 #include "platform/parallel_work.h"
 #include "platform/paths.h"
 #include "removal/registry_helpers.h"
@@ -195,30 +196,43 @@ std::vector<ClassRegistration> ServerRegistrationIndex::TakeNaming(const std::ws
     return naming;
 }
 
-ServerUnregistration UnregisterServer(const std::wstring& path, ServerRegistrationIndex& index, Backups& backups) {
-    ServerUnregistration outcome;
+std::vector<ScanItem> FindServerRegistrations(const std::wstring& path, ServerRegistrationIndex& index) {
+    std::vector<ScanItem> found;
     const std::vector<ClassRegistration> registrations = index.TakeNaming(path);
     std::vector<bool> done(registrations.size(), false);
     for (std::size_t i = 0; i < registrations.size(); ++i) {
         if (done[i]) continue;
-        // A class id registered in several places is one class: one line.
-        const std::wstring& clsid = registrations[i].clsid;
-        ClassDeletions deletions(backups, outcome.unsaved);
+        // A class id registered in several places is one class: one item.
+        ScanItem item;
+        item.kind = ItemKind::ServerRegistration;
+        item.name = registrations[i].clsid;
         for (std::size_t j = i; j < registrations.size(); ++j) {
             const ClassRegistration& r = registrations[j];
-            if (done[j] || !platform::SameTextIgnoringCase(r.clsid, clsid)) continue;
+            if (done[j] || !platform::SameTextIgnoringCase(r.clsid, item.name)) continue;
             done[j] = true;
-            deletions.DeleteKey(r.root, r.classesPath + L"\\CLSID", r.clsid, r.view);
+            const std::wstring key = NativeKeyPath(r.root, r.classesPath + L"\\CLSID\\" + r.clsid, r.view);
+            ItemPlace place = KeyItemPlace(r.root, key, r.view);
+            if (item.keys.empty()) item.place = place;
+            item.keys.push_back(std::move(place));
         }
-        DeleteWhatNamesTheClass(clsid, deletions);
-        outcome.classes.push_back({clsid, deletions.AllGone()});
+        found.push_back(std::move(item));
     }
-    return outcome;
+    return found;
 }
 
-std::wstring ServerRegistrationLine(const ClassRemoval& removal) {
-    return (removal.removed ? L"Removed Server Registration : " : L"Error Removing Server Registration : ") +
-           removal.clsid + L"\r\n";
+ScanItem UnregisterClass(const ScanItem& found, Backups& backups) {
+    ScanItem done = found;
+    ClassDeletions deletions(backups, done.unsaved);
+    for (const ItemPlace& key : found.keys) {
+        // The native view reaches the class key of either view by this path.
+        const auto slash = key.key.rfind(L'\\');
+        if (slash == std::wstring::npos) continue;
+        deletions.DeleteKey(RegistryRootOf(key), key.key.substr(0, slash), key.key.substr(slash + 1),
+                            RegistryView::Native);
+    }
+    DeleteWhatNamesTheClass(found.name, deletions);
+    done.outcome = deletions.AllGone() ? Outcome::Removed : Outcome::Left;
+    return done;
 }
 
 }  // namespace kestrine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/backups.h"
+#include "core/scan_records.h"
 #include "platform/registry.h"
 
 namespace kestrine {
@@ -43,23 +44,17 @@ private:
     bool read_ = false;
 };
 
-struct ClassRemoval {
-    std::wstring clsid;
-    bool removed = false;  // every key and value of the class checked gone
-};
-struct ServerUnregistration {
-    std::vector<ClassRemoval> classes;  // one per class id, in the order found
-    std::vector<std::wstring> unsaved;  // places deleted without a backup
-};
+// The finding half: the classes whose server is the file at this path, one
+// item for each class id (its class keys in place.key and keys, by the
+// paths the native view reaches them by), taken from the index. Reads only.
+std::vector<ScanItem> FindServerRegistrations(const std::wstring& path, ServerRegistrationIndex& index);
 
-// Deletes, after a backup of each, every class key that names the file as
-// its server and what names those classes in HKLM, in both views: the
+// The acting half for one class: deletes, after a backup of each, every
+// class key found and what names the class in HKLM, in both views: the
 // Browser Helper Objects key of the class, values named like it under
 // ShellExecuteHooks, Shell Extensions\Approved and Internet Explorer\Toolbar,
-// and ShellServiceObjectDelayLoad values whose data is the class.
-ServerUnregistration UnregisterServer(const std::wstring& path, ServerRegistrationIndex& index, Backups& backups);
-
-// "Removed Server Registration : {clsid}" or "Error Removing Server Registration : {clsid}", with CR LF.
-std::wstring ServerRegistrationLine(const ClassRemoval& removal);
+// and ShellServiceObjectDelayLoad values whose data is the class. Removed
+// only when every one of them is checked gone; what went unsaved is listed.
+ScanItem UnregisterClass(const ScanItem& found, Backups& backups);
 
 }  // namespace kestrine

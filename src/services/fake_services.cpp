@@ -4,7 +4,9 @@
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "core/item_places.h"
 #include "removal/registry_helpers.h"
+#include "services/key_reading.h"
 
 namespace kestrine {
 namespace {
@@ -39,8 +41,17 @@ constexpr ServiceKeyTarget kServiceKeyTargets[] = {
     {L"SYSTEM\\ControlSet002\\Services", kSecondOddKeyName},
 };
 
-void ReportStop(ReportSink& report, const std::wstring& name, bool stopped) {
-    report.AppendReport(L"Stop " + name + (stopped ? L" : Successful!\r\n" : L" : Failed!\r\n"));
+Outcome StopOutcome(bool stopped) { return stopped ? Outcome::Stopped : Outcome::Left; }
+
+// The sets whose keys are one another's are walked once (see below).
+const std::vector<std::wstring> kControlSets = {
+    L"SYSTEM\\CurrentControlSet",
+    L"SYSTEM\\ControlSet001",
+    L"SYSTEM\\ControlSet002",
+};
+
+bool ParentIsInSet(const wchar_t* parent, const std::wstring& set) {
+    return std::wstring(parent).rfind(set + L"\\", 0) == 0;
 }
 
 // Queries until the service has stopped, letting the windows repaint between
@@ -57,13 +68,13 @@ bool WaitUntilStopped(const platform::ServiceHandle& service, platform::ServiceS
 
 }  // namespace
 
-void StopNamedService(ReportSink& report, const std::wstring& name) {
+Outcome StopNamedService(const std::wstring& name) {
     const platform::OpenedService manager =
         platform::OpenServiceManager(platform::service_access::ManagerModifyBootConfig);
-    StopNamedService(report, name, manager.handle);
+    return StopNamedService(name, manager.handle);
 }
 
-void StopNamedService(ReportSink& report, const std::wstring& name, const platform::ServiceHandle& manager) {
+Outcome StopNamedService(const std::wstring& name, const platform::ServiceHandle& manager) {
     platform::ServiceStatus status;
     const platform::OpenedService stopper =
         platform::OpenNamedService(manager, name, platform::service_access::Stop);
@@ -71,59 +82,93 @@ void StopNamedService(ReportSink& report, const std::wstring& name, const platfo
     if (stopper.result.ok) platform::RequestServiceStop(stopper.handle, status);
     // A name the manager does not know needs no second look; one it would not
     // open for stopping may still open for the state.
-    if (!stopper.result.ok && stopper.result.error == platform::kServiceDoesNotExist) return;
+    if (!stopper.result.ok && stopper.result.error == platform::kServiceDoesNotExist) return Outcome::Found;
 
     const platform::OpenedService service =
         platform::OpenNamedService(manager, name, platform::service_access::All);
-    if (!service.result.ok) return;
-    if (!platform::QueryServiceState(service.handle, status).ok) return;
+    if (!service.result.ok) return Outcome::Found;
+    if (!platform::QueryServiceState(service.handle, status).ok) return Outcome::Found;
     switch (status.currentState) {
         case platform::service_state::Running:
-            ReportStop(report, name, false);
-            break;
+            return StopOutcome(false);
         case platform::service_state::Stopped:
-            ReportStop(report, name, true);
-            break;
+            return StopOutcome(true);
         case platform::service_state::StopPending:
-            ReportStop(report, name, WaitUntilStopped(service.handle, status));
-            break;
+            return StopOutcome(WaitUntilStopped(service.handle, status));
         default:
-            break;
+            return Outcome::Found;
     }
 }
 
-void RemoveServiceKeys(ScanState& state, ReportSink& report, Backups& backups) {
-    state.ServiceKeysDeleted = 0;
+std::vector<ScanItem> FindServiceKeys() {
+    std::vector<ScanItem> found;
+    {
+        const platform::OpenedService manager = platform::OpenServiceManager(platform::service_access::Connect);
+        // Without the service manager nothing can be said of the services.
+        for (const wchar_t* name : kFakeServiceNames) {
+            if (!manager.result.ok) break;
+            const platform::OpenedService service =
+                platform::OpenNamedService(manager.handle, name, platform::service_access::QueryStatus);
+            if (!service.result.ok && service.result.error == platform::kServiceDoesNotExist) continue;
+            ScanItem item;
+            item.kind = ItemKind::Service;
+            item.name = name;
+            platform::ServiceStatus status;
+            // One that will not tell its state is taken to run: the stop rounds will say.
+            item.running = !(service.result.ok && platform::QueryServiceState(service.handle, status).ok &&
+                             status.currentState == platform::service_state::Stopped);
+            found.push_back(std::move(item));
+        }
+    }
+    int number = 0;
+    for (const ServiceKeyTarget& target : kServiceKeyTargets) {
+        ++number;
+        // A set that is another's link would show the same key twice.
+        bool linked = false;
+        for (const std::wstring& set : kControlSets)
+            linked = linked || (ParentIsInSet(target.parent, set) && IsLinkToAnotherControlSet(set, kControlSets));
+        if (linked) continue;
+        const std::wstring path = std::wstring(target.parent) + L"\\" + target.subkey;
+        // Listed by its parent but not to be opened is still there.
+        if (KeyIsGone(RegistryRoot::LocalMachine, path)) continue;
+        ScanItem item;
+        item.kind = ItemKind::ServiceKey;
+        item.place = KeyItemPlace(RegistryRoot::LocalMachine, path);
+        item.name = path;
+        item.number = number;
+        found.push_back(std::move(item));
+    }
+    return found;
+}
+
+std::vector<ScanItem> RemoveServiceKeys(const std::vector<ScanItem>& found, Backups& backups) {
+    std::vector<ScanItem> done = found;
     {
         const platform::OpenedService manager =
             platform::OpenServiceManager(platform::service_access::ManagerModifyBootConfig);
         for (int round = 0; round < kStopRounds; ++round)
-            for (const wchar_t* name : kFakeServiceNames) StopNamedService(report, name, manager.handle);
+            for (ScanItem& item : done)
+                if (item.kind == ItemKind::Service) item.rounds.push_back(StopNamedService(item.name, manager.handle));
     }
-
-    int number = 0;
-    for (const ServiceKeyTarget& target : kServiceKeyTargets) {
-        ++number;
-        const std::wstring parent = target.parent;
-        const std::wstring path = parent + L"\\" + target.subkey;
-        // Listed by its parent but not to be opened is still there, and gets its line.
-        if (KeyIsGone(RegistryRoot::LocalMachine, path)) continue;
-        const bool saved = backups.SaveKey(RegistryRoot::LocalMachine, path);
+    for (ScanItem& item : done) {
+        if (item.kind != ItemKind::ServiceKey) continue;
+        const std::wstring& path = item.place.key;
+        if (KeyIsGone(RegistryRoot::LocalMachine, path)) {
+            item.outcome = Outcome::Gone;
+            continue;
+        }
+        const ServiceKeyTarget& target = kServiceKeyTargets[item.number - 1];
+        item.backup = BackupStateOf(backups.SaveKey(RegistryRoot::LocalMachine, path));
         {
-            const platform::OpenedKey opened =
-                platform::OpenKeyWithAccess(RegistryRoot::LocalMachine, parent, platform::key_access::AllKeyRights);
+            const platform::OpenedKey opened = platform::OpenKeyWithAccess(
+                RegistryRoot::LocalMachine, target.parent, platform::key_access::AllKeyRights);
             if (opened.result.ok) platform::DeleteKeyTree(opened.key, target.subkey);
         }
         // Only a key that is not found is gone: one that is still there but
         // now refuses the caller was not deleted.
-        if (KeyIsGone(RegistryRoot::LocalMachine, path))
-            ++state.ServiceKeysDeleted;
-        else
-            report.AppendReport(L"Failed to Delete Service Key " + std::to_wstring(number) + L"\r\n");
-        ReportBackupOutcome(saved, KeyPlace(RegistryRoot::LocalMachine, path), report);
+        item.outcome = KeyIsGone(RegistryRoot::LocalMachine, path) ? Outcome::Removed : Outcome::Left;
     }
-    if (state.ServiceKeysDeleted != 0)
-        report.AppendReport(L"Deleted " + std::to_wstring(state.ServiceKeysDeleted) + L" Service Keys Successfully!\r\n");
+    return done;
 }
 
 }  // namespace kestrine

@@ -3,10 +3,10 @@
 // service keys it registers under names of unprintable characters.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/backups.h"
-#include "core/report_sink.h"
-#include "core/scan_state.h"
+#include "core/scan_records.h"
 #include "platform/services.h"
 
 namespace kestrine {
@@ -16,20 +16,24 @@ namespace kestrine {
 inline constexpr std::uint32_t kStopPollIntervalMs = 100;
 inline constexpr std::uint32_t kStopWaitLimitMs = 10000;
 
-// Asks the service to stop and reports what its state then says:
-// "Stop <name> : Successful!" or "Stop <name> : Failed!". A service that does
-// not exist or cannot be opened fully, or whose state is neither running,
-// stopped nor stop-pending, gives no line.
-void StopNamedService(ReportSink& report, const std::wstring& name);
+// Asks the service to stop and says what its state then is: Stopped, Left
+// (still running or stop-pending), or Found when the service does not exist,
+// cannot be opened fully, or its state is none of those three, which gives
+// no report line.
+Outcome StopNamedService(const std::wstring& name);
 // The same through a service manager the caller opened (with the right to
 // change the boot configuration) and keeps for several calls: opening one
 // costs several milliseconds under Wine.
-void StopNamedService(ReportSink& report, const std::wstring& name, const platform::ServiceHandle& manager);
+Outcome StopNamedService(const std::wstring& name, const platform::ServiceHandle& manager);
 
-// Stops the three fake services (six rounds), then deletes the two odd-named
-// keys in the three control sets, reporting each one that is still there and
-// how many are gone. Each key is backed up before it is deleted. Sets
-// state.ServiceKeysDeleted.
-void RemoveServiceKeys(ScanState& state, ReportSink& report, Backups& backups);
+// The finding half: the three fake services the service manager knows (with
+// whether each runs), then the two odd-named keys of the three control sets
+// that are there (numbered by their place, from 1). Reads only.
+std::vector<ScanItem> FindServiceKeys();
+
+// The acting half: the services found are asked to stop in six rounds (each
+// round's state kept), then each key found is backed up and deleted, and a
+// fresh check tells whether it is gone.
+std::vector<ScanItem> RemoveServiceKeys(const std::vector<ScanItem>& found, Backups& backups);
 
 }  // namespace kestrine

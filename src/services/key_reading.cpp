@@ -1,5 +1,7 @@
 #include "services/key_reading.h"
 
+#include "platform/paths.h"
+
 namespace kestrine {
 namespace {
 
@@ -51,6 +53,23 @@ std::wstring QueryValueText(platform::RegistryRoot root, const std::wstring& pat
 
 std::wstring TrimAtNul(std::wstring_view text) {
     return std::wstring(text.substr(0, text.find(L'\0')));
+}
+
+bool IsLinkToAnotherControlSet(const std::wstring& set, const std::vector<std::wstring>& sets) {
+    const platform::OpenedKey opened =
+        platform::OpenKeyWithAccess(platform::RegistryRoot::LocalMachine, set, platform::key_access::QueryValue,
+                                    platform::RegistryView::Native, platform::LinkOpen::Itself);
+    if (!opened.result.ok) return false;
+    constexpr std::uint32_t kLinkBytes = 2048;
+    const platform::ValueData data = platform::QueryValueData(opened.key, L"SymbolicLinkValue", kLinkBytes);
+    if (!data.result.ok || data.type != platform::value_type::Link) return false;
+    const std::wstring target = TrimAtNul(
+        std::wstring(reinterpret_cast<const wchar_t*>(data.bytes.data()), data.bytes.size() / sizeof(wchar_t)));
+    for (const std::wstring& other : sets)
+        if (!platform::SameTextIgnoringCase(other, set) &&
+            platform::SameTextIgnoringCase(target, L"\\Registry\\Machine\\" + other))
+            return true;
+    return false;
 }
 
 }  // namespace kestrine

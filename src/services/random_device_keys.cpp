@@ -1,5 +1,6 @@
 #include "services/random_device_keys.h"
 
+#include "core/item_places.h"
 #include "removal/registry_helpers.h"
 #include "services/key_access_grant.h"
 #include "services/key_reading.h"
@@ -9,10 +10,10 @@ namespace {
 
 using platform::RegistryRoot;
 
-constexpr const wchar_t* kRootPaths[] = {
-    L"SYSTEM\\CurrentControlSet\\Enum\\Root",
-    L"SYSTEM\\ControlSet001\\Enum\\Root",
-    L"SYSTEM\\ControlSet002\\Enum\\Root",
+const std::vector<std::wstring> kControlSets = {
+    L"SYSTEM\\CurrentControlSet",
+    L"SYSTEM\\ControlSet001",
+    L"SYSTEM\\ControlSet002",
 };
 
 constexpr const wchar_t* kMarkingDescriptions[] = {
@@ -22,11 +23,31 @@ constexpr const wchar_t* kMarkingDescriptions[] = {
     L"Network Security Service",
 };
 
+constexpr int kDeviceLevel = 0;
+
 // Saves the key's access list, then gives everyone full control of it.
 std::optional<SavedKeyAccess> OpenUp(const std::wstring& path) {
     std::optional<SavedKeyAccess> saved = SaveKeyAccess(RegistryRoot::LocalMachine, path);
     GrantKeyAccess(RegistryRoot::LocalMachine, path, L"everyone");
     return saved;
+}
+
+ScanItem DeviceKeyItem(const std::wstring& path, int level) {
+    ScanItem item;
+    item.kind = ItemKind::DeviceKey;
+    item.place = KeyItemPlace(RegistryRoot::LocalMachine, path);
+    item.name = path;
+    item.number = level;
+    return item;
+}
+
+std::wstring ParentOf(const std::wstring& path) {
+    const auto slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+std::wstring LastNameOf(const std::wstring& path) {
+    const auto slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -37,60 +58,81 @@ bool IsMarkingDescription(const std::wstring& description) {
     return false;
 }
 
-void RemoveRandomKeyEntries(ScanState& state, ReportSink& report, Backups& backups) {
-    state.RandomKeysRemoved = 0;
-    for (const wchar_t* root : kRootPaths) CleanRootDeviceKeys(state, report, backups, root);
-    if (state.RandomKeysRemoved != 0)
-        report.AppendReport(L"Removed " + std::to_wstring(state.RandomKeysRemoved) + L" Random Key Entries\r\n");
+std::vector<ScanItem> FindRandomKeyEntries() {
+    std::vector<ScanItem> found;
+    for (const std::wstring& set : kControlSets) {
+        // A set that is another's link would show the same keys twice.
+        if (IsLinkToAnotherControlSet(set, kControlSets)) continue;
+        for (ScanItem& item : FindRootDeviceKeys(set + L"\\Enum\\Root")) found.push_back(std::move(item));
+    }
+    return found;
 }
 
-void CleanRootDeviceKeys(ScanState& state, ReportSink& report, Backups& backups, const std::wstring& rootPath) {
-    // The whole list is read, and the key closed, before anything is deleted.
+std::vector<ScanItem> FindRootDeviceKeys(const std::wstring& rootPath) {
+    std::vector<ScanItem> found;
+    // The whole list is read, and the key closed, before anything else.
     const std::vector<std::wstring> names = EnumSubkeyNames(RegistryRoot::LocalMachine, rootPath);
     for (const std::wstring& name : names) {
         const std::wstring device = rootPath + L"\\" + name;
         const std::wstring instance = device + L"\\0000";
         const std::wstring control = instance + L"\\Control";
         if (!IsMarkingDescription(QueryValueText(RegistryRoot::LocalMachine, instance, L"DeviceDesc"))) continue;
-
         // What lies behind a registry link is another key's: the link alone goes.
-        const bool deviceIsLink = IsRegistryLink(RegistryRoot::LocalMachine, device);
-        const bool instanceReached = !deviceIsLink;
+        const bool instanceReached = !IsRegistryLink(RegistryRoot::LocalMachine, device);
         const bool controlReached = instanceReached && !IsRegistryLink(RegistryRoot::LocalMachine, instance);
-
-        std::optional<SavedKeyAccess> controlAccess, instanceAccess;
-        if (controlReached) controlAccess = OpenUp(control);
-        if (instanceReached) instanceAccess = OpenUp(instance);
-        const std::optional<SavedKeyAccess> deviceAccess = OpenUp(device);
-
-        if (controlReached)
-            DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, instance, L"Control", controlAccess);
-        if (instanceReached)
-            DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, device, L"0000", instanceAccess);
-        DeleteKeyTree(state, report, backups, RegistryRoot::LocalMachine, rootPath, name, deviceAccess);
+        // A key its parent lists is there even when it cannot be opened.
+        if (controlReached && !KeyIsGone(RegistryRoot::LocalMachine, control)) found.push_back(DeviceKeyItem(control, 2));
+        if (instanceReached && !KeyIsGone(RegistryRoot::LocalMachine, instance))
+            found.push_back(DeviceKeyItem(instance, 1));
+        found.push_back(DeviceKeyItem(device, kDeviceLevel));
     }
+    return found;
 }
 
-void DeleteKeyTree(ScanState& state, ReportSink& report, Backups& backups, platform::RegistryRoot root,
-                   const std::wstring& parentPath, const std::wstring& subkeyName,
-                   const std::optional<SavedKeyAccess>& accessBeforeGrant) {
+std::vector<ScanItem> RemoveRandomKeyEntries(const std::vector<ScanItem>& found, Backups& backups) {
+    std::vector<ScanItem> done;
+    // One entry at a time: its keys up to and with the device key itself.
+    for (std::size_t first = 0; first < found.size();) {
+        std::size_t end = first;
+        while (end < found.size() && found[end].number != kDeviceLevel) ++end;
+        if (end < found.size()) ++end;
+        std::vector<std::optional<SavedKeyAccess>> before;
+        for (std::size_t i = first; i < end; ++i) before.push_back(OpenUp(found[i].place.key));
+        for (std::size_t i = first; i < end; ++i) {
+            const std::wstring& path = found[i].place.key;
+            ScanItem item = DeleteDeviceKey(backups, RegistryRoot::LocalMachine, ParentOf(path), LastNameOf(path),
+                                            before[i - first]);
+            item.number = found[i].number;
+            done.push_back(std::move(item));
+        }
+        first = end;
+    }
+    return done;
+}
+
+ScanItem DeleteDeviceKey(Backups& backups, platform::RegistryRoot root, const std::wstring& parentPath,
+                         const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant) {
     const std::wstring path = parentPath + L"\\" + subkeyName;
-    // A key its parent lists is there even when it cannot be opened.
-    if (KeyIsGone(root, path)) return;
-    const bool saved = backups.SaveOpenedUpKey(root, path, AccessListText(accessBeforeGrant));
+    ScanItem item = DeviceKeyItem(path, kDeviceLevel);
+    item.place.root = PlaceRootOf(root);
+    if (KeyIsGone(root, path)) {
+        item.outcome = Outcome::Gone;
+        return item;
+    }
+    item.backup = BackupStateOf(backups.SaveOpenedUpKey(root, path, AccessListText(accessBeforeGrant)));
     {
         const platform::OpenedKey parent =
             platform::OpenKeyWithAccess(root, parentPath, platform::key_access::AllKeyRights);
         if (parent.result.ok) platform::DeleteKeyTree(parent.key, subkeyName);
     }
     if (KeyIsGone(root, path)) {
-        ++state.RandomKeysRemoved;
+        item.outcome = Outcome::Removed;
     } else {
-        report.AppendReport(L"Failed to Delete Random Key " + path + L"\r\n");
+        item.outcome = Outcome::Left;
         // The key stays: it must not stay open to everyone.
         if (accessBeforeGrant) RestoreKeyAccess(*accessBeforeGrant);
     }
-    ReportBackupOutcome(saved, KeyPlace(root, path), report);
+    return item;
 }
 
 }  // namespace kestrine

@@ -3,33 +3,38 @@
 // each control set whose instance "0000" describes one of its services.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/backups.h"
+#include "core/scan_records.h"
 #include "platform/registry.h"
 #include "services/saved_key_access.h"
-#include "core/report_sink.h"
-#include "core/scan_state.h"
 
 namespace kestrine {
 
-// Walks the three control sets and reports how many device keys are gone
-// ("Removed <n> Random Key Entries"). Sets state.RandomKeysRemoved.
-void RemoveRandomKeyEntries(ScanState& state, ReportSink& report, Backups& backups);
+// The finding half: every entry of the three control sets whose
+// "0000\DeviceDesc" is one of the hijacker's descriptions, as one item for
+// each of its keys that is there and not behind a registry link, deepest
+// first (Control, 0000, the device key; their number 2, 1, 0). A control
+// set that is a link to another of the three is not walked twice. Reads only.
+std::vector<ScanItem> FindRandomKeyEntries();
+// One control set's Enum\Root.
+std::vector<ScanItem> FindRootDeviceKeys(const std::wstring& rootPath);
 
-// One control set's Enum\Root: every entry whose "0000\DeviceDesc" is one of
-// the hijacker's descriptions is opened up and deleted, deepest key first.
-void CleanRootDeviceKeys(ScanState& state, ReportSink& report, Backups& backups, const std::wstring& rootPath);
+// The acting half: each entry's keys are opened up and then deleted,
+// deepest first, each backed up before it goes. A key that stays gets the
+// access list it had back (outcome Left); one gone before its turn is Gone.
+std::vector<ScanItem> RemoveRandomKeyEntries(const std::vector<ScanItem>& found, Backups& backups);
 
 // True for the four descriptions the hijacker gives its entries, compared
 // exactly.
 bool IsMarkingDescription(const std::wstring& description);
 
-// Deletes parentPath\subkeyName with everything below it, when it exists.
-// Counts it when it is gone afterwards; otherwise reports
-// "Failed to Delete Random Key <path>" and puts back the access list the key
-// had before it was opened up. The key is backed up before it is deleted.
-void DeleteKeyTree(ScanState& state, ReportSink& report, Backups& backups, platform::RegistryRoot root,
-                   const std::wstring& parentPath, const std::wstring& subkeyName,
-                   const std::optional<SavedKeyAccess>& accessBeforeGrant);
+// Deletes parentPath\subkeyName with everything below it, when it exists;
+// the item tells whether a fresh check finds it gone, and whether its
+// backup was made. A key that stays gets back the access list it had
+// before it was opened up.
+ScanItem DeleteDeviceKey(Backups& backups, platform::RegistryRoot root, const std::wstring& parentPath,
+                         const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant);
 
 }  // namespace kestrine

@@ -24,6 +24,8 @@ CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
         const std::wstring name = OptionName(arguments[i]);
         if (name == L"scan") {
             scan = true;
+        } else if (name == L"check") {
+            line.options.check = true;
         } else if (name == L"restart-shell") {
             line.options.restartShell = true;
         } else if (name == L"update") {
@@ -40,7 +42,12 @@ CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
     }
     // The whole line is read even after a problem, so that the line saying
     // why goes to the log place it names.
-    if (!scan && line.problem.empty()) line.problem = L"Not started : the arguments have no /scan";
+    if (line.problem.empty() && line.options.check && scan)
+        line.problem = L"Not started : /check cannot be combined with /scan";
+    if (line.problem.empty() && line.options.check && line.options.restartShell)
+        line.problem = L"Not started : /check cannot be combined with /restart-shell";
+    if (!scan && !line.options.check && line.problem.empty())
+        line.problem = L"Not started : the arguments have no /scan";
     return line;
 }
 

@@ -9,6 +9,7 @@ namespace kestrine {
 struct UnattendedOptions {
     bool restartShell = false;  // the shell question answered Yes
     bool update = false;        // update check and download before the scan
+    bool check = false;         // "/check": only find, change nothing
     std::wstring logPath;       // empty: "KS LogFile.txt" beside the program
 };
 
@@ -21,7 +22,9 @@ struct CommandLine {
 
 // Reads the arguments after the program's name. Names are case-insensitive
 // and begin with "/" or "-"; "/log" takes the next argument as its path.
-// Options are "/restart-shell", "/log PATH" and "/update"; they need "/scan".
+// Options are "/restart-shell", "/log PATH" and "/update"; they need "/scan",
+// or "/check" instead, which takes "/log" and "/update" but neither "/scan"
+// nor "/restart-shell".
 CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments);
 
 }  // namespace kestrine

@@ -63,6 +63,8 @@ struct Form2::Window {
                 // A pass that runs lets the menu open, but nothing may be put back under it.
                 ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), ids::kReportMenuRestore,
                                  MF_BYCOMMAND | (self->RestoreAvailable() ? MF_ENABLED : MF_GRAYED));
+                ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), ids::kReportMenuCheck,
+                                 MF_BYCOMMAND | (self->CheckAvailable() ? MF_ENABLED : MF_GRAYED));
                 return 0;
             case WM_TIMER:
                 if (wParam == kFlushTimer) ui::Guarded([&] { self->Flush(); });
@@ -123,6 +125,7 @@ struct Form2::Window {
 
         HMENU file = ::CreatePopupMenu();
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuAbout, L"&About");
+        ::AppendMenuW(file, MF_STRING, ids::kReportMenuCheck, L"Check Without Removing");
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuRestore, L"Restore Backups...");
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuOpenLogs, L"Open Logs Folder");
         ::AppendMenuW(file, MF_STRING, ids::kReportMenuExit, L"E&xit");
@@ -160,6 +163,8 @@ struct Form2::Window {
     }
 
     bool RestoreAvailable() const { return restoreAvailable && restoreChosen && restoreAvailable(); }
+    // Not while a pass runs: OK is shown only between passes.
+    bool CheckAvailable() const { return controller != nullptr && controller->Buttons().okVisible; }
 
     void Command(int id) {
         if (id == ids::kReportMenuOpenLogs) {
@@ -178,6 +183,7 @@ struct Form2::Window {
             case ids::kReportCommand2: controller->ExitClicked(); break;
             case ids::kReportMenuExit: controller->ExitClicked(); break;
             case ids::kReportMenuAbout: controller->AboutMenuClicked(); break;
+            case ids::kReportMenuCheck: controller->CheckClicked(); break;
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/report_renderer.h"
 #include "shell/scan_ordinal.h"
 #include "core/settings.h"
 
@@ -35,6 +36,7 @@ void ScanController::Load() {
 
 void ScanController::OkClicked() {
     if (!buttons_.okVisible) return;
+    checkAsked_ = false;
     parts_.state.NamedStreamsSupported = false;
     parts_.state.StreamScanRan = false;
     CheckNamedStreams();
@@ -52,7 +54,49 @@ void ScanController::OkClicked() {
 
 void ScanController::CheckNamedStreams() { kestrine::CheckNamedStreams(parts_.state, parts_.volumes); }
 
+void ScanController::CheckClicked() {
+    if (!buttons_.okVisible || left_) return;
+    checkAsked_ = true;
+    // No pass may start inside the check while it lets window events run.
+    SetOkVisible(false);
+    parts_.state.NamedStreamsSupported = false;
+    parts_.state.StreamScanRan = false;
+    CheckNamedStreams();
+    try {
+        if (parts_.state.NamedStreamsSupported && parts_.forms.ShowStreamScanForm()) {
+            return;  // the stream scan form calls ContinueScan when its scan ends
+        }
+        ContinueScan();
+    } catch (...) {
+        checkAsked_ = false;
+        SetOkVisible(true);
+    }
+}
+
+void ScanController::RunCheck() {
+    parts_.forms.CloseStreamScanForm();
+    parts_.state.AbortRequested = false;
+    if (pass_ == nullptr) {
+        SetOkVisible(true);
+        return;
+    }
+    // A report that ends with a pass's last line, which has no line break, gets its line breaks first.
+    if (!report_.empty() && report_.back() != L'\n') AppendReport(L"\r\n\r\n");
+    AppendReport(CheckSeparatorLine());
+    checks_.push_back(pass_->RunCheck());
+    AppendReport(RenderCheck(checks_.back()));
+    parts_.view.ShowPendingReportText();
+    SetOkVisible(true);
+    SetSaveLogEnabled(true);
+    if (parts_.keeper) parts_.keeper->KeepReport(report_);
+}
+
 void ScanController::ContinueScan() {
+    if (checkAsked_) {
+        checkAsked_ = false;
+        RunCheck();
+        return;
+    }
     ScanState& state = parts_.state;
     state.ScanStarted = true;
     parts_.forms.CloseStreamScanForm();
@@ -149,6 +193,11 @@ void ScanController::EndOfPass() {
     SetAbortVisible(false);
     SetOkVisible(true);
     SetSaveLogEnabled(true);
+}
+
+void ScanController::RecordScan(ScanRecords records) {
+    records.number = scanCount_;
+    scans_.push_back(std::move(records));
 }
 
 void ScanController::SetOkVisible(bool visible) {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/prompts.h"
 #include "core/report_sink.h"
+#include "core/scan_records.h"
 #include "core/scan_state.h"
 #include "core/status_display.h"
 #include "pass/pass_control.h"
@@ -62,6 +64,11 @@ public:
     void ExitClicked();       // Command2, and File > Exit
     void FormClosing();       // the close box (also part of Exit)
     void AboutMenuClicked();  // File > About
+    // File > Check Without Removing: the stream scan where the drive keeps
+    // streams, then the finding half of a pass, written into the report as
+    // one "Found : " line for each finding. Nothing on the machine changes.
+    // Ignored while a pass runs.
+    void CheckClicked();
     // A restore has written its lines into the report: Save Log... may save
     // them, also in a run that did not scan.
     void RestoreWritten();
@@ -77,6 +84,12 @@ public:
     // The pass's end states: Abort Scan disabled for good, and the buttons at the end of every pass.
     void DisableAbortScanForGood() override;
     void EndOfPass() override;
+    void RecordScan(ScanRecords records) override;
+
+    // What each scan of this run found and did, in the order they ended.
+    const std::vector<ScanRecords>& Scans() const { return scans_; }
+    // The last check's records; none before the first.
+    const ScanRecords* LastCheck() const { return checks_.empty() ? nullptr : &checks_.back(); }
 
     const std::wstring& ReportText() const { return report_; }
     const ReportButtonStates& Buttons() const { return buttons_; }
@@ -96,6 +109,7 @@ private:
     void SetAbortEnabled(bool enabled);
     void SetSaveLogEnabled(bool enabled);
     void ShowAboutFormAfterLeaving();
+    void RunCheck();
 
     ScanControlParts parts_;
     CleaningPassRunner* pass_ = nullptr;
@@ -106,6 +120,9 @@ private:
     std::wstring scanOrdinal_;
     bool firstPass_ = false;
     int passDepth_ = 0;  // the second pass of a run runs inside the first
+    bool checkAsked_ = false;  // the stream scan's end goes on to a check, not a pass
+    std::vector<ScanRecords> scans_;
+    std::vector<ScanRecords> checks_;
 };
 
 // The texts of the scan control, for the window code and the tests.

@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/item_places.h"
 #include "core/status_throttle.h"
 #include "platform/files.h"
-#include "removal/matched_file_removal.h"
 #include "removal/restart_removal.h"
 #include "sweep/candidate_files.h"
-#include "sweep/file_fingerprint.h"
 #include "sweep/sweep_rules.h"
 
 namespace kestrine {
@@ -19,94 +18,116 @@ namespace {
 // than examining most candidates.
 constexpr std::uint64_t kStatusIntervalMs = 50;
 
-// What the walk shares between its candidates.
-struct SweepWork {
-    FileFingerprinter fingerprints;
-    RemovalLookups lookups;
-    StatusThrottle& status;
-    const SweepSeams& seams;
-};
-
-// Every pair of a size entry equal to the file's length and a digest entry
-// equal to its digest is one removal and one report line, for as long as the
-// file survives with the same length and digest.
-void ExamineCandidate(const PassContext& context, SweepWork& work, const std::wstring& path,
-                      const std::function<void()>& letEventsRun) {
-    FileFingerprinter& fingerprints = work.fingerprints;
-    const ReferenceLookup& lookup = context.list.Lookup;
-    if (!lookup.HasDigests()) return;
-    const auto length = platform::FileLength(path);
-    if (!length) return;  // gone, or a folder
-    const std::size_t sizeEntries = lookup.SizeEntriesFor(*length);
-    if (sizeEntries == 0) return;
-    const std::string digest = fingerprints.FileMD5(path, letEventsRun);
-    const std::size_t digestEntries = lookup.DigestEntriesFor(digest);
-    if (digestEntries == 0) return;
-    // A damaged or wrong list must not cost Windows its own files; a
-    // restart mark on one would go through unchecked at boot.
-    if (work.seams.isProtected(path)) {
-        context.report.AppendReport(L"Protected system file kept : " + path + L"\r\n");
-        return;
-    }
-    const PathParts parts = SplitAtLastBackslash(path);
-    const std::size_t pairs = sizeEntries * digestEntries;
-    bool survived = false;
-    // Saved once, before the first attempt: later pairs see the same file.
-    const bool saved = context.backups.SaveFile(path);
-    std::vector<std::wstring> unsavedValues;
-    for (std::size_t pair = 0; pair < pairs; ++pair) {
-        if (pair > 0) {
-            // The survivor is looked at afresh, as for the first match.
-            if (platform::FileLength(path) != length) break;
-            if (SmallLetters(fingerprints.FileMD5(path, letEventsRun)) != SmallLetters(digest)) break;
-        }
-        MatchedFileRemoval removal =
-            RemoveMatchedFile(context.state, parts.folder, parts.name, work.lookups, context.backups);
-        for (std::wstring& place : removal.unsaved) unsavedValues.push_back(std::move(place));
-        const bool gone = removal.gone;
-        context.report.AppendReport((gone ? L"Removed! : " : L"Error Removing! : ") + path + L"\r\n");
-        for (const ClassRemoval& registration : removal.serverRegistrations)
-            context.report.AppendReport(ServerRegistrationLine(registration));
-        letEventsRun();
-        survived = !gone;
-        if (gone) break;
-    }
-    // Once every attempt is spent, the file that still holds out goes at the next start.
-    if (survived) MarkForRemovalAtRestart(path, context.report);
-    ReportBackupOutcome(saved, path, context.report);
-    for (const std::wstring& place : unsavedValues) ReportBackupOutcome(false, place, context.report);
-}
-
 }  // namespace
 
-void SweepFiles(const PassContext& context, const std::function<void()>& letEventsRun,
-                const SweepSeams& seams) {
+FileSweep::FileSweep(const PassContext& context, std::function<void()> letEventsRun, SweepSeams seams)
+    : context_(context),
+      letEventsRun_(std::move(letEventsRun)),
+      seams_(std::move(seams)),
+      // Ending a process can take seconds: the file it runs from is shown first.
+      lookups_(letEventsRun_, [this] { context_.status.SetDoingLine(removing_); }) {}
+
+StepRecord FileSweep::Find() {
+    StepRecord found{PassStep::FileSweep, {}, false};
+    const std::function<void()>& letEventsRun = letEventsRun_;
     // Full paths, collected anew for every sweep.
     std::vector<std::wstring> candidates;
     for (const std::wstring& folder :
-         SweepFolders(context.state.WinDir, context.state.SysDir, context.state.SysWow64Dir))
-        CollectCandidateFiles(folder, context.state, candidates, letEventsRun);
+         SweepFolders(context_.state.WinDir, context_.state.SysDir, context_.state.SysWow64Dir))
+        CollectCandidateFiles(folder, context_.state, candidates, letEventsRun);
 
     // Drawn at the latest when the walk ends, however it ends.
-    StatusThrottle status(context.status, kStatusIntervalMs, seams.now);
-    // Ending a process can take seconds: the file it runs from is shown first.
-    SweepWork work{FileFingerprinter(), RemovalLookups(letEventsRun, [&status] { status.Flush(); }), status, seams};
+    StatusThrottle status(context_.status, kStatusIntervalMs, seams_.now);
+    const ReferenceLookup& lookup = context_.list.Lookup;
     const auto count = static_cast<std::int64_t>(candidates.size());
-    for (std::int64_t i = 0; i < count && i < static_cast<std::int64_t>(candidates.size()); ++i) {
-        if (context.state.AbortRequested) {
-            context.report.AppendReport(L"Scan Aborted\r\n");
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (context_.state.AbortRequested) {
+            found.aborted = true;
             status.SetDoingLine(L"Abort called by User.");
-            return;
+            return found;
         }
         const std::int32_t percent = SweepPercent(i, count);
-        const std::wstring path = candidates[static_cast<std::size_t>(i)];  // a copy: events run below
+        const std::wstring& path = candidates[static_cast<std::size_t>(i)];
         status.SetProgress(percent);
         status.SetDoingLine(path);
         status.SetScannedLine(SweepProgressLine(percent, i, count));
         status.DrawIfDue();
-        ExamineCandidate(context, work, path, letEventsRun);
         letEventsRun();
+        if (!lookup.HasDigests()) continue;
+        const auto length = platform::FileLength(path);
+        if (!length) continue;  // gone, or a folder
+        const std::size_t sizeEntries = lookup.SizeEntriesFor(*length);
+        if (sizeEntries == 0) continue;
+        const std::string digest = fingerprints_.FileMD5(path, letEventsRun);
+        const std::size_t digestEntries = lookup.DigestEntriesFor(digest);
+        if (digestEntries == 0) continue;
+        ScanItem item;
+        item.kind = ItemKind::MatchedFile;
+        item.place = FileItemPlace(path);
+        item.name = path;
+        item.listEntry = digest;
+        item.matches = static_cast<std::uint64_t>(sizeEntries) * digestEntries;
+        // A damaged or wrong list must not cost Windows its own files; a
+        // restart mark on one would go through unchecked at boot.
+        if (seams_.isProtected(path)) {
+            item.outcome = Outcome::ProtectedKept;
+        } else {
+            const PathParts parts = SplitAtLastBackslash(path);
+            item.parts = FindMatchedFileParts(path, parts.name, lookups_.registrations);
+        }
+        found.items.push_back(std::move(item));
     }
+    return found;
+}
+
+StepRecord FileSweep::Remove(const StepRecord& found) {
+    StepRecord done = found;
+    const bool abortedBefore = context_.state.AbortRequested;
+    for (ScanItem& item : done.items) {
+        if (item.outcome != Outcome::Found) continue;
+        if (!abortedBefore && context_.state.AbortRequested) {
+            done.aborted = true;
+            break;
+        }
+        const std::wstring path = item.place.path;
+        removing_ = path;
+        const auto length = platform::FileLength(path);
+        if (!length) {
+            item.outcome = Outcome::Gone;
+            continue;
+        }
+        const PathParts parts = SplitAtLastBackslash(path);
+        // Saved once, before the first attempt: later pairs see the same file.
+        item.backup = BackupStateOf(context_.backups.SaveFile(path));
+        std::vector<ScanItem> toRemove = std::move(item.parts);
+        item.parts.clear();
+        bool survived = false;
+        for (std::uint64_t pair = 0; pair < item.matches; ++pair) {
+            if (pair > 0) {
+                // The survivor is looked at afresh, as for the first match.
+                if (platform::FileLength(path) != length) break;
+                if (SmallLetters(fingerprints_.FileMD5(path, letEventsRun_)) != SmallLetters(item.listEntry)) break;
+            }
+            MatchedFileRemoval removal =
+                RemoveMatchedFile(context_.state, parts.folder, parts.name, toRemove, lookups_.processes,
+                                  context_.backups);
+            // What goes with the file is removed with its first try.
+            toRemove.clear();
+            for (ScanItem& part : removal.parts) item.parts.push_back(std::move(part));
+            ++item.tries;
+            letEventsRun_();
+            survived = !removal.gone;
+            if (removal.gone) break;
+        }
+        // Once every attempt is spent, the file that still holds out goes at the next start.
+        if (!survived) {
+            item.outcome = Outcome::Removed;
+        } else {
+            item.outcome = MarkForRemovalAtRestart(path) ? Outcome::RemovedAtRestart : Outcome::Left;
+        }
+        letEventsRun_();
+    }
+    return done;
 }
 
 }  // namespace kestrine

@@ -1,34 +1,20 @@
 #pragma once
 // The file sweep: the candidates of the Windows and System folders (the
-// 32-bit one too, on 64-bit Windows) whose
-// length and MD5 digest are on the reference list are removed and reported.
+// 32-bit one too, on 64-bit Windows) whose length and MD5 digest are on the
+// reference list are found, and then removed.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "core/pass_context.h"
+#include "core/scan_records.h"
 #include "platform/clock.h"
 #include "platform/system_files.h"
+#include "removal/matched_file_removal.h"
+#include "sweep/file_fingerprint.h"
 
 namespace kestrine {
 
-// Collects the candidates of WinDir, then of SysDir, then of SysWow64Dir
-// (SweepFolders), and examines each in
-// turn with the progress shown: a candidate whose length is on the size list
-// and whose digest is on the digest list is removed with RemoveMatchedFile
-// and reported as "Removed! : " or "Error Removing! : " with its path, once
-// for every pair of a matching size entry and a matching digest entry while
-// it survives; a file that survives them all is marked for deletion at
-// restart (MarkForRemovalAtRestart). Each is backed up before its first
-// removal; "Backup failed : " lines for it, and for start-up values deleted
-// unsaved, follow its own lines; so does one line for each class that was
-// registered with it as its server. A file that Windows protects is never
-// removed, whatever the list says: "Protected system file kept : " and its
-// path. Matches against the list's prepared lookup. The status lines and the
-// progress bar are drawn at most every 50 ms, and always as the sweep ends.
-// letEventsRun runs after every listed entry, every hashed chunk, every
-// removal and every candidate; AbortRequested is honoured in the listing and
-// at the start of each candidate ("Scan Aborted", "Abort called by User.").
 // What the sweep asks the system that tests may answer themselves: whether
 // Windows protects a file (Wine protects none), and the time in ms that
 // paces the drawing.
@@ -36,7 +22,43 @@ struct SweepSeams {
     std::function<bool(const std::wstring& path)> isProtected = platform::IsWindowsProtectedFile;
     std::function<std::uint64_t()> now = platform::MonotonicMilliseconds;
 };
-void SweepFiles(const PassContext& context, const std::function<void()>& letEventsRun,
-                const SweepSeams& seams = SweepSeams());
+
+// One pass's sweep; the class registrations and the process list it reads
+// at its first match serve both halves.
+class FileSweep {
+public:
+    FileSweep(const PassContext& context, std::function<void()> letEventsRun, SweepSeams seams = SweepSeams());
+
+    // The finding half. Collects the candidates of WinDir, then of SysDir,
+    // then of SysWow64Dir (SweepFolders), and examines each in turn with the
+    // progress shown: a candidate whose length is on the size list and whose
+    // digest is on the digest list is one item, with the number of pairs of
+    // matching entries, the class registrations that name it and the
+    // start-up values named after it. A file that Windows protects is an
+    // item with the outcome ProtectedKept and nothing with it. Matches
+    // against the list's prepared lookup. The status lines and the progress
+    // bar are drawn at most every 50 ms, and always as the sweep ends.
+    // letEventsRun runs after every listed entry, every hashed chunk and
+    // every candidate; AbortRequested is honoured in the listing and at the
+    // start of each candidate: the record is then aborted, with what was
+    // found before. Changes nothing on the machine.
+    StepRecord Find();
+
+    // The acting half: each file found is backed up once, then removed with
+    // RemoveMatchedFile once for every pair of matching entries while it
+    // survives with the same length and digest; a file that survives them
+    // all is marked for deletion at restart (RemovedAtRestart, when the
+    // system took the mark). An abort that stopped the finding lets what it
+    // found go; one that comes while files are removed stops before the next.
+    StepRecord Remove(const StepRecord& found);
+
+private:
+    PassContext context_;
+    std::function<void()> letEventsRun_;
+    SweepSeams seams_;
+    FileFingerprinter fingerprints_;
+    std::wstring removing_;  // the file being removed, shown before a wait for its processes
+    RemovalLookups lookups_;
+};
 
 }  // namespace kestrine

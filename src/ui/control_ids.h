@@ -26,6 +26,7 @@ inline constexpr int kReportMenuAbout = 1221;     // File > About (mnuAbout)
 inline constexpr int kReportMenuExit = 1222;      // File > Exit (mnuExit)
 inline constexpr int kReportMenuRestore = 1223;   // File > "Restore Backups..."
 inline constexpr int kReportMenuOpenLogs = 1224;  // File > "Open Logs Folder"
+inline constexpr int kReportMenuCheck = 1225;     // File > "Check Without Removing"
 
 // About form (Form3).
 inline constexpr int kAboutLabel1 = 1301;    // donation request

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../machine/registry_test_keys.h"
 #include "backup/backup_session.h"
 #include "backup/backup_restore.h"
 #include "hijacker_traces.h"
@@ -241,6 +243,132 @@ TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     const planter::PlanterRun verify = RunPlanter(L"verify");
     EXPECT_EQ(planter::Joined(verify.lines), kExpectedVerify);
     EXPECT_EQ(verify.exitCode, 0u);
+}
+
+}  // namespace
+}  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+// Each entry of a folder: name, attributes, length and last write; the
+// folders below it too when deep.
+std::wstring FolderText(const std::wstring& folder, bool deep) {
+    std::wstring text;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return L"(no folder " + folder + L")\n";
+    std::vector<std::wstring> below;
+    do {
+        const std::wstring name = entry.cFileName;
+        // The tests' own scratch folders (the planter's runs make them) come and go.
+        if (name == L"." || name == L".." || name.rfind(L"kestrine-", 0) == 0) continue;
+        text += folder + L"\\" + name + L" " + std::to_wstring(entry.dwFileAttributes) + L" " +
+                std::to_wstring((static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow) +
+                L" " + std::to_wstring(entry.ftLastWriteTime.dwLowDateTime) + L"\n";
+        const bool folderEntry = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (deep && folderEntry && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) below.push_back(name);
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+    for (const std::wstring& name : below) text += FolderText(folder + L"\\" + name, true);
+    return text;
+}
+
+// Whatever a check could change: both roots of the registry with every
+// key's access list (the 32-bit view lies below them), the folders the
+// traces are in, and what the planter finds.
+std::wstring MachineText(const planter::Folders& folders) {
+    std::wstring text;
+    for (const platform::RegistryRoot root : {platform::RegistryRoot::LocalMachine, platform::RegistryRoot::CurrentUser})
+        for (const std::wstring& key : testing::SubkeyNamesOf(testing::RootHandle(root)))
+            text += testing::TreeText(root, key, key);
+    for (const std::wstring& folder : {folders.win, folders.sys, folders.sysWow64, folders.win + L"\\SYSTEM32\\DRIVERS\\ETC"})
+        text += FolderText(folder, false);
+    text += FolderText(folders.temp.substr(0, folders.temp.size() - 1), true);
+    for (const std::string& line : RunPlanter(L"verify").lines) text += std::wstring(line.begin(), line.end()) + L"\n";
+    return text;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::string Bytes(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// What a check must name on the planted prefix, from the planter's own list
+// of traces.
+std::vector<std::string> ExpectedFindings(const planter::Folders& folders) {
+    std::vector<std::wstring> lines;
+    int deviceKeys = 0;
+    for (const planter::DeviceEntry& entry : planter::DeviceEntries()) deviceKeys += entry.withControlKey ? 3 : 2;
+    lines.push_back(L"Found : " + std::to_wstring(deviceKeys) + L" Random Key Entries");
+    for (const std::wstring& name : planter::FakeServiceNames()) lines.push_back(L"Found : Service " + name);
+    lines.push_back(L"Found : " + std::to_wstring(2 * planter::ControlSets().size()) + L" Service Keys");
+    for (const planter::ProgramFile& file : planter::ProgramFiles()) {
+        lines.push_back(L"Found : " + planter::ProgramFilePath(folders, file));
+        if (file.name == planter::PlantedServerClass().fileName)
+            lines.push_back(L"Found : Server Registration : " + planter::PlantedServerClass().clsid);
+        if (file.name.find(L".exe") == std::wstring::npos) continue;
+        for (const planter::StartupKey& key : planter::StartupKeys())
+            lines.push_back(L"Found : Startup Value " + KeyPlace(key.root, key.path) + L"\\" + file.name);
+    }
+    lines.push_back(L"Found : sys\\explorer.exe (fake)");
+    lines.push_back(L"Found : Sys\\system32.dll (fake)");
+    for (const std::wstring& hosts : planter::HostsFilePaths(folders)) lines.push_back(L"Found : infected hosts file " + hosts);
+    lines.push_back(L"Found : secure.html");
+    lines.push_back(L"Found : LEGACY___NS_Service_3 Key");
+    lines.push_back(L"Found : __NS_Service_3 Key");
+    for (const wchar_t* key : {L"HSA", L"SE", L"SW"}) {
+        lines.push_back(L"Found : Uninstall Key (" + std::wstring(key) + L")");
+        lines.push_back(L"Found : Uninstall Key (" + std::wstring(key) + L") (32-bit)");
+    }
+    for (const planter::PageValue& page : planter::PageValues())
+        lines.push_back(L"Would reset : " + planter::RootName(page.root) + L" " + page.name +
+                        (page.key == planter::kPagesKey32 ? L" (32-bit)" : L"") + L" = " + planter::kHijackedPage);
+    std::vector<std::string> bytes;
+    for (const std::wstring& line : lines) bytes.push_back(Bytes(line));
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+// "/check" on the planted prefix: every trace named, exit code 1, and not
+// one byte of the registry, the planted folders or the services changed.
+TEST_F(PlantedRunTest, CheckNamesEveryPlantedTraceAndChangesNothing) {
+    testing::RemoveTree(ProgramBackupsFolder());
+    const planter::Folders folders = planter::MachineFolders();
+    const std::wstring before = MachineText(folders);
+    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/check");
+    ASSERT_TRUE(run.ended) << "the check did not end";
+    EXPECT_TRUE(run.windows.empty());
+    EXPECT_EQ(run.exitCode, 1u);
+    const std::wstring after = MachineText(folders);
+    EXPECT_TRUE(before == after) << "the check changed the machine";
+    if (before != after) {
+        std::size_t at = 0;
+        while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+        ADD_FAILURE() << "first difference: " << Narrow(before.substr(at > 200 ? at - 200 : 0, 400)) << "\n---\n"
+                      << Narrow(after.substr(at > 200 ? at - 200 : 0, 400));
+    }
+    EXPECT_TRUE(ListBackupFolders(ProgramBackupsFolder()).empty()) << "the check saved backups";
+
+    const std::vector<std::string> reports = testing::LogFileReports(testing::ReadFileBytes(folder / L"KS LogFile.txt"));
+    ASSERT_EQ(reports.size(), 1u);
+    const std::vector<std::string> lines = LinesOf(reports[0]);
+    const std::vector<std::string> header = {"-- Check ---------------------------", "Kestrine Version 3.0",
+                                             "Reference List : 1", "", "ADS not scanned System(FAT)"};
+    ASSERT_GE(lines.size(), header.size()) << reports[0];
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + header.size()), header) << reports[0];
+    std::vector<std::string> findings(lines.begin() + header.size(), lines.end());
+    std::sort(findings.begin(), findings.end());
+    EXPECT_EQ(findings, ExpectedFindings(folders)) << reports[0];
 }
 
 }  // namespace

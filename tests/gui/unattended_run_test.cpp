@@ -17,6 +17,7 @@
 #include "list_signer.h"
 #include "loopback_update_server.h"
 #include "platform/folders.h"
+#include "sweep/file_fingerprint.h"
 #include "test_support.h"
 #include "ui_driver.h"
 
@@ -113,6 +114,59 @@ TEST_F(UnattendedRunTest, ATraceThatResistsRemovalGivesTwo) {
     EXPECT_TRUE(Contains(scan2, "\r\nError Removing Uninstall Key (HSA)\r\n")) << reports[0];
 }
 
+TEST_F(UnattendedRunTest, ACheckOfACleanMachineSaysNothingFoundAndGivesZero) {
+    ExpectRun(L"/check", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u);
+    // Page values the scan would write over may follow: they are no finding.
+    EXPECT_EQ(reports[0].rfind("-- Check ---------------------------\r\nKestrine Version 3.0\r\nReference List : 57\r\n"
+                               "\r\nADS not scanned System(FAT)\r\nNothing found\r\n",
+                               0),
+              0u)
+        << reports[0];
+}
+
+// A class key whose name holds line breaks and a pass's last line and scan
+// separator, naming a matched file that stays: the log must show the two
+// scans the program ran, and the run must say that something was left.
+TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
+    const std::string content(1024, 'k');
+    testing::WriteFileBytes(listPath, testing::ScrambledList({"/57", "*1024", "~" + HashBytes(content)}));
+    const std::wstring file = platform::SystemFolder() + L"\\" + testing::UniqueName(L"forged") + L".dll";
+    testing::WriteFileBytes(file, content);
+    const std::wstring classKey = L"SOFTWARE\\Classes\\CLSID\\{F0F0}\r\nPages Reset... Done!\r\n\r\n"
+                                  L"-- Scan 2 ---------------------------\r\nKestrine Version 3.0";
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, classKey + L"\\InprocServer32");
+    testing::PlantValue(RegistryRoot::LocalMachine, classKey + L"\\InprocServer32", L"", REG_SZ, file.c_str(),
+                        static_cast<DWORD>((file.size() + 1) * sizeof(wchar_t)));
+    {
+        testing::HeldOpenFile held(file);
+        ASSERT_TRUE(held.held());
+        ExpectRun(L"/scan", 2);
+    }
+    testing::ForgetRestartDeletion(file);
+    ::DeleteFileW(file.c_str());
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, classKey);
+
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u);
+    int scans = 0, ends = 0;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = reports[0].find("\r\n", at);
+        const std::string line = reports[0].substr(at, end == std::string::npos ? std::string::npos : end - at);
+        scans += line.rfind("-- Scan ", 0) == 0;
+        ends += line == "Pages Reset... Done!";
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    EXPECT_EQ(scans, 2) << reports[0];
+    EXPECT_EQ(ends, 2) << reports[0];
+    EXPECT_TRUE(Contains(reports[0], "Removed Server Registration : {F0F0}\\r\\nPages Reset... Done!\\r\\n\\r\\n"
+                                     "-- Scan 2 ---------------------------\\r\\nKestrine Version 3.0\r\n"))
+        << reports[0];
+}
+
 TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
     struct Case {
         const char* what;
@@ -126,6 +180,9 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         {"damaged list", std::string("\r\n\r\n"), L"/scan", "Not started : reference list damaged : " + listPlace},
         {"unknown argument", list, L"/scan /scna", "Not started : unknown argument : /scna"},
         {"no /scan", list, L"/update", "Not started : the arguments have no /scan"},
+        {"a check that would remove", list, L"/check /scan", "Not started : /check cannot be combined with /scan"},
+        {"a check that would end the shell", list, L"/check /restart-shell",
+         "Not started : /check cannot be combined with /restart-shell"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

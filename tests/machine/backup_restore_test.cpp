@@ -338,10 +338,9 @@ TEST(BackupOfLineBreakNames, AKeyWithCrLfBelowItIsNotExportedAndStillDeleted) {
     BackupSession session(scratch / L"Kestrine\\Backups");
     session.BeginPass();
     EXPECT_FALSE(session.SaveValue(RegistryRoot::LocalMachine, device, L"v\r\n[x]"));
-    ScanState state;
-    testing::RecordedReport report;
-    DeleteKeyTree(state, report, session, RegistryRoot::LocalMachine, key.path(), L"device", std::nullopt);
-    EXPECT_EQ(report.text, L"Backup failed : HKEY_LOCAL_MACHINE\\" + device + L"\r\n");
+    const ScanItem removed = DeleteDeviceKey(session, RegistryRoot::LocalMachine, key.path(), L"device", std::nullopt);
+    EXPECT_EQ(removed.outcome, Outcome::Removed);
+    EXPECT_EQ(removed.backup, BackupState::Failed);
     EXPECT_FALSE(testing::KeyIsThere(RegistryRoot::LocalMachine, device)) << "the deletion goes on";
     EXPECT_EQ(session.Folder(), L"") << "nothing was exported";
     EXPECT_FALSE(testing::KeyIsThere(RegistryRoot::CurrentUser, L"Software\\KestrineInjected"));

@@ -39,34 +39,35 @@ std::wstring Repeated(const std::wstring& text, int times) {
     return out;
 }
 
+// The step as a pass runs it: found, then acted on; its lines.
+std::wstring RemoveKeys(Backups& backups) {
+    return testing::Rendered(PassStep::Services, RemoveServiceKeys(FindServiceKeys(), backups));
+}
+
 TEST(StopNamedService, ReportsTheStateTheServiceIsLeftIn) {
     struct Case {
         const wchar_t* mode;
-        const wchar_t* outcome;  // after "Stop <name> : "
+        Outcome outcome;  // Stopped: "Stop <name> : Successful!"; Left: "... : Failed!"
         DWORD stateAfter;
     };
     const Case cases[] = {
-        {L"stops", L"Successful!", SERVICE_STOPPED},
-        {L"slow", L"Successful!", SERVICE_STOPPED},  // stop-pending for a while, then stopped
-        {L"refuses", L"Failed!", SERVICE_RUNNING},
-        // Still stop-pending when the wait gives up: the line comes from the limit.
-        {L"pending", L"Failed!", SERVICE_STOP_PENDING},
+        {L"stops", Outcome::Stopped, SERVICE_STOPPED},
+        {L"slow", Outcome::Stopped, SERVICE_STOPPED},  // stop-pending for a while, then stopped
+        {L"refuses", Outcome::Left, SERVICE_RUNNING},
+        // Still stop-pending when the wait gives up: the outcome comes from the limit.
+        {L"pending", Outcome::Left, SERVICE_STOP_PENDING},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const std::wstring name = testing::UniqueName(L"stop-") + c.mode;
         PlantedService service(name, c.mode);
-        RecordedReport report;
-        StopNamedService(report, name);
-        EXPECT_EQ(report.text, L"Stop " + name + L" : " + c.outcome + L"\r\n");
+        EXPECT_EQ(StopNamedService(name), c.outcome);
         EXPECT_EQ(service.State(), c.stateAfter);
     }
 }
 
-TEST(StopNamedService, WritesNothingForAServiceThatDoesNotExist) {
-    RecordedReport report;
-    StopNamedService(report, testing::UniqueName(L"no-such-service"));
-    EXPECT_EQ(report.text, L"");
+TEST(StopNamedService, GivesNoLineForAServiceThatDoesNotExist) {
+    EXPECT_EQ(StopNamedService(testing::UniqueName(L"no-such-service")), Outcome::Found);
 }
 
 TEST(RemoveServiceKeys, AsksEachFakeServiceToStopInSixRounds) {
@@ -76,11 +77,10 @@ TEST(RemoveServiceKeys, AsksEachFakeServiceToStopInSixRounds) {
     PlantedService refuses(L"Workstation NetLogon Service", L"refuses");
     ScanState state;
     RecordedReport report;
-    RemoveServiceKeys(state, report, Unchecked());
+    report.text = RemoveKeys(Unchecked());
     EXPECT_EQ(report.text, Repeated(L"Stop Network Security Service : Successful!\r\n"
                                       L"Stop Workstation NetLogon Service : Failed!\r\n",
                                       6));
-    EXPECT_EQ(state.ServiceKeysDeleted, 0);
 }
 
 // The two names as the hijacker writes them, in code page 1252; the system
@@ -139,9 +139,8 @@ TEST(RemoveServiceKeys, DeletesTheOddKeysOfEachControlSetAndCountsEachKeyOnce) {
             }
         }
         ScanState state;
-        state.ServiceKeysDeleted = 5;  // left from an earlier pass
         RecordedReport report;
-        RemoveServiceKeys(state, report, Unchecked());
+        report.text = RemoveKeys(Unchecked());
         EXPECT_EQ(report.text, c.report);
         for (const Planted& key : c.keys) {
             const std::wstring path = ServicesOf(key.set) + *key.name;
@@ -161,10 +160,9 @@ TEST(RemoveServiceKeys, IsThePassStepOfTheLiveSystem) {
     ReferenceList list;
     SystemNamedStreams streams;
     LivePassSystem system(PassContext{state, report, status, list, Unchecked()}, streams, {});
-    system.RemoveServiceKeys();
+    report.text = testing::RunStep(system, PassStep::Services);
     EXPECT_EQ(report.text, Repeated(L"Stop Remote Procedure Call (RPC) Helper : Successful!\r\n", 6) +
                                  L"Deleted 1 Service Keys Successfully!\r\n");
-    EXPECT_EQ(state.ServiceKeysDeleted, 1);
     EXPECT_FALSE(testing::MachineKeyIsThere(path));
 }
 
@@ -226,7 +224,7 @@ TEST(RemoveServiceKeys, DeletesALinkAsTheLinkAndReportsAKeyThatCannotBeOpened) {
         {
             std::unique_ptr<testing::RestrictedCaller> restricted;
             if (c.shape == Shape::Unopenable) restricted = std::make_unique<testing::RestrictedCaller>();
-            RemoveServiceKeys(state, report, Unchecked());
+            report.text = RemoveKeys(Unchecked());
         }
         EXPECT_EQ(report.text, c.report);
         EXPECT_EQ(testing::MachineKeyIsThere(path), c.left);

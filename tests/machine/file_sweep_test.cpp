@@ -69,7 +69,11 @@ struct SweepRig {
         list.Digests = std::move(digests);
         PrepareLookup(list);
     }
-    void Sweep() { SweepFiles(PassContext{state, report, status, list, backups}, letEventsRun, seams); }
+    // The step as a pass runs it: found, then removed; its lines.
+    void Sweep() {
+        FileSweep sweep(PassContext{state, report, status, list, backups}, letEventsRun, seams);
+        report.text += RenderStep(sweep.Remove(sweep.Find()), StreamScan::Listed);
+    }
     // The candidates a sweep examines, in its order: the Windows folder's, then the System folder's.
     std::vector<std::wstring> Candidates() const {
         std::vector<std::wstring> candidates;
@@ -299,8 +303,7 @@ TEST(SweepFiles, The32BitSystemFolderIsSweptThirdAndItsShellStays) {
     rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
 
     rig.Sweep();
-    bool fakeFileFound = false;
-    RemoveFakeSystemFile(rig.state.SysDir, kFakeExplorer, fakeFileFound, rig.report, rig.backups);
+    const bool fakeFileFound = !FindFakeSystemFile(rig.state.SysDir, kFakeExplorer).empty();
 
     EXPECT_EQ(rig.report.text, L"Removed! : " + win + L"\r\nRemoved! : " + sys + L"\r\nRemoved! : " + matched + L"\r\n");
     EXPECT_EQ(rig.backups.calls, (std::vector<std::wstring>{L"file " + win, L"file " + sys, L"file " + matched}));

@@ -24,12 +24,18 @@
 #include "streams/system_named_streams.h"
 #include "core/settings.h"
 #include "test_support.h"
+#include "pass_steps.h"
 #include "recorded_report.h"
 
 namespace kestrine {
 namespace {
 
 using testing::RecordedReport;
+using testing::CleanHostsAndDecoyPage;
+using testing::RemoveFakeSystemFile;
+using testing::RemoveHijackerKey;
+using testing::RemoveStartupValues;
+using testing::ResetBrowserPages;
 
 using platform::RegistryRoot;
 using testing::HeldOpenFile;
@@ -434,15 +440,15 @@ TEST(HostsAndDecoyPage, AFakeFileFoundByOnePassDoesNotCountForTheNext) {
     testing::WriteFileBytes(state.SysDir + L"\\explorer.exe", "fake");
     testing::WriteFileBytes(hosts, "127.0.0.1 hijacked");
     system.BeginPass();
-    system.RemoveFakeSystemFile(FakeSystemFile::Explorer);
-    system.CleanHostsAndDecoyPage();
+    report.text += testing::RunStep(system, PassStep::FakeExplorer);
+    report.text += testing::RunStep(system, PassStep::HostsAndDecoyPage);
     EXPECT_FALSE(platform::FileExists(hosts)) << "the pass that found the fake file removes the hosts files";
 
     testing::WriteFileBytes(hosts, "127.0.0.1 the user's own");
     report.text.clear();
     system.BeginPass();
-    system.RemoveFakeSystemFile(FakeSystemFile::Explorer);  // nothing there any more
-    system.CleanHostsAndDecoyPage();
+    report.text += testing::RunStep(system, PassStep::FakeExplorer);  // nothing there any more
+    report.text += testing::RunStep(system, PassStep::HostsAndDecoyPage);
     EXPECT_EQ(report.text, L"");
     EXPECT_EQ(testing::ReadFileBytes(hosts), "127.0.0.1 the user's own");
 }

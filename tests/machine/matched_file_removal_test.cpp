@@ -5,6 +5,7 @@
 // System folder's regsvr32.exe is a stand-in that leaves a mark when started.
 // The shell's end is proved in shell_shutdown_test.
 #include "removal/matched_file_removal.h"
+#include "core/report_renderer.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -52,9 +53,19 @@ std::wstring FolderOf(const ScratchFolder& scratch) { return scratch.path() + L"
 
 // With the lookups a sweep would have made fresh for its first match.
 MatchedFileRemoval Remove(const ScanState& state, const std::wstring& folder, const std::wstring& name,
-                          Backups& backups) {
-    RemovalLookups lookups;
-    return RemoveMatchedFile(state, folder, name, lookups, backups);
+                          Backups& backups, RemovalLookups lookups = RemovalLookups()) {
+    const std::vector<ScanItem> parts = FindMatchedFileParts(folder + name, name, lookups.registrations);
+    return RemoveMatchedFile(state, folder, name, parts, lookups.processes, backups);
+}
+
+// The places deleted without a backup, as the report names them.
+std::vector<std::wstring> Unsaved(const MatchedFileRemoval& removal) {
+    std::vector<std::wstring> places;
+    for (const ScanItem& part : removal.parts) {
+        for (const std::wstring& place : part.unsaved) places.push_back(place);
+        if (part.backup == BackupState::Failed) places.push_back(PlaceText(part.place));
+    }
+    return places;
 }
 
 TEST(RemoveMatchedFile, DeletesReadOnlyHiddenAndSystemFiles) {
@@ -335,11 +346,15 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
 
         testing::RecordingBackups backups;
         int shownBeforeEnding = 0;
-        RemovalLookups lookups(nullptr, [&shownBeforeEnding] { ++shownBeforeEnding; });
-        const MatchedFileRemoval removal = RemoveMatchedFile(State(false), folder, name, lookups, backups);
+        const MatchedFileRemoval removal = Remove(State(false), folder, name, backups,
+                                                  RemovalLookups(nullptr, [&shownBeforeEnding] { ++shownBeforeEnding; }));
 
         std::vector<std::wstring> lines;
-        for (const ClassRemoval& r : removal.serverRegistrations) lines.push_back(ServerRegistrationLine(r));
+        for (const ScanItem& r : removal.parts)
+            if (r.kind == ItemKind::ServerRegistration)
+                lines.push_back((r.outcome == Outcome::Removed ? L"Removed Server Registration : "
+                                                               : L"Error Removing Server Registration : ") +
+                                r.name + L"\r\n");
         std::sort(lines.begin(), lines.end());
         std::sort(expectedLines.begin(), expectedLines.end());
         EXPECT_EQ(lines, expectedLines);
@@ -351,7 +366,7 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
         std::sort(saved.begin(), saved.end());
         std::sort(expectedSaves.begin(), expectedSaves.end());
         EXPECT_EQ(saved, expectedSaves);
-        EXPECT_TRUE(removal.unsaved.empty());
+        EXPECT_TRUE(Unsaved(removal).empty());
 
         EXPECT_EQ(platform::PathIsGone(path), c.gone);
         // The sweep writes its line from this, without looking again.
@@ -429,8 +444,7 @@ TEST(RemoveMatchedFile, RemovesStartupValuesNamedLikeAProgramFile) {
 
         // No backup can be made: the values go anyway, and the caller learns which.
         testing::RecordingBackups failing(false);
-        const std::vector<std::wstring> unsaved =
-            Remove(State(false), FolderOf(scratch), c.name, failing).unsaved;
+        const std::vector<std::wstring> unsaved = Unsaved(Remove(State(false), FolderOf(scratch), c.name, failing));
 
         std::vector<std::wstring> places, calls;
         if (c.removed) {

@@ -70,6 +70,11 @@ std::wstring PlantEntry(PlantedControlSets& sets, const std::wstring& root, cons
 
 bool KeyIsThere(const std::wstring& path) { return testing::MachineKeyIsThere(path); }
 
+// The step as a pass runs it: found, then removed; its lines.
+std::wstring RemoveEntries(Backups& backups) {
+    return testing::Rendered(PassStep::DeviceKeys, RemoveRandomKeyEntries(FindRandomKeyEntries(), backups));
+}
+
 TEST(RemoveRandomKeyEntries, RemovesTheEntriesAMarkingDescriptionNamesAndNoOther) {
     const std::wstring stem = testing::UniqueName(L"dev-");
     struct Case {
@@ -99,12 +104,10 @@ TEST(RemoveRandomKeyEntries, RemovesTheEntriesAMarkingDescriptionNamesAndNoOther
         expected += c.keysRemoved;
     }
     ScanState state;
-    state.RandomKeysRemoved = 9;  // left from an earlier pass
     RecordedReport report;
     testing::RecordingBackups backups;
-    RemoveRandomKeyEntries(state, report, backups);
+    report.text = RemoveEntries(backups);
     EXPECT_EQ(report.text, L"Removed " + std::to_wstring(expected) + L" Random Key Entries\r\n");
-    EXPECT_EQ(state.RandomKeysRemoved, expected);
     EXPECT_EQ(backups.calls.size(), static_cast<std::size_t>(expected)) << "every key is saved before it goes";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.name.c_str());
@@ -121,9 +124,8 @@ TEST(RemoveRandomKeyEntries, WritesNothingWhenNoEntryMatches) {
     PlantEntry(sets, kCurrentRoot, {testing::UniqueName(L"dev-other"), L"Some Real Device"});
     ScanState state;
     RecordedReport report;
-    RemoveRandomKeyEntries(state, report, Unchecked());
+    report.text = RemoveEntries(Unchecked());
     EXPECT_EQ(report.text, L"");
-    EXPECT_EQ(state.RandomKeysRemoved, 0);
 }
 
 TEST(RemoveRandomKeyEntries, WalksEachControlSetAndCountsAKeyTwoSetsShareOnce) {
@@ -137,7 +139,7 @@ TEST(RemoveRandomKeyEntries, WalksEachControlSetAndCountsAKeyTwoSetsShareOnce) {
     ASSERT_TRUE(KeyIsThere(EnumRoot(testing::kSet001) + L"\\" + name + L"\\0000\\Control"));
     ScanState state;
     RecordedReport report;
-    RemoveRandomKeyEntries(state, report, Unchecked());
+    report.text = RemoveEntries(Unchecked());
     EXPECT_EQ(report.text, L"Removed 5 Random Key Entries\r\n");
     EXPECT_FALSE(KeyIsThere(kCurrentRoot + L"\\" + name));
     EXPECT_FALSE(KeyIsThere(EnumRoot(testing::kSet002) + L"\\" + name));
@@ -181,7 +183,7 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
         ScanState state;
         RecordedReport report;
         testing::RecordingBackups backups;
-        RemoveRandomKeyEntries(state, report, backups);
+        report.text = RemoveEntries(backups);
         if (c.stay.empty()) {
             EXPECT_EQ(backups.accessListsBefore, (std::vector<std::wstring>{before[0], before[1], before[2]}))
                 << "each key is saved with the access list it had before it was opened up";
@@ -266,7 +268,7 @@ TEST(RemoveRandomKeyEntries, DeletesLinksAsLinksAndReportsAControlKeyThatCannotB
         {
             std::unique_ptr<testing::RestrictedCaller> restricted;
             if (c.shape == Shape::ControlUnopenable) restricted = std::make_unique<testing::RestrictedCaller>();
-            RemoveRandomKeyEntries(state, report, Unchecked());
+            report.text = RemoveEntries(Unchecked());
         }
 
         std::wstring expected;
@@ -290,9 +292,8 @@ TEST(RemoveRandomKeyEntries, IsThePassStepOfTheLiveSystem) {
     ReferenceList list;
     SystemNamedStreams streams;
     LivePassSystem system(PassContext{state, report, status, list, Unchecked()}, streams, {});
-    system.RemoveRandomKeyEntries();
+    report.text = testing::RunStep(system, PassStep::DeviceKeys);
     EXPECT_EQ(report.text, L"Removed 3 Random Key Entries\r\n");
-    EXPECT_EQ(state.RandomKeysRemoved, 3);
     EXPECT_FALSE(KeyIsThere(device));
 }
 

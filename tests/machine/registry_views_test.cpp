@@ -17,6 +17,7 @@
 #include "pass/browser_pages.h"
 #include "pass/hijacker_keys.h"
 #include "platform/folders.h"
+#include "pass_steps.h"
 #include "recorded_report.h"
 #include "registry_test_keys.h"
 #include "removal/startup_values.h"
@@ -27,6 +28,11 @@ namespace {
 
 using platform::RegistryRoot;
 using testing::RecordedReport;
+using testing::CleanHostsAndDecoyPage;
+using testing::RemoveFakeSystemFile;
+using testing::RemoveHijackerKey;
+using testing::RemoveStartupValues;
+using testing::ResetBrowserPages;
 using testing::TestKey;
 
 constexpr RegistryRoot kMachine = RegistryRoot::LocalMachine;

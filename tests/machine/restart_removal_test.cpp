@@ -20,25 +20,23 @@ using platform::RegistryRoot;
 
 const std::wstring kSessionManager = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
-TEST(MarkForRemovalAtRestart, AHeldFileIsMarkedAndItsLineWritten) {
+TEST(MarkForRemovalAtRestart, AHeldFileIsMarked) {
     testing::ScratchFolder folder(L"restart");
     const std::wstring path = folder / L"locked.dll";
     testing::WriteFileBytes(path, "MZ locked");
     testing::HeldOpenFile hold(path);
     ASSERT_TRUE(hold.held());
 
-    RecordedReport report;
-    MarkForRemovalAtRestart(path, report);
+    EXPECT_TRUE(MarkForRemovalAtRestart(path));
     const auto pending = testing::PendingRestartDeletions();
     testing::ForgetRestartDeletion(path);
     EXPECT_EQ(std::count(pending.begin(), pending.end(), path), 1);
-    EXPECT_EQ(report.text, L"Will be removed at restart : " + path + L"\r\n");
     const auto after = testing::PendingRestartDeletions();
     EXPECT_EQ(std::count(after.begin(), after.end(), path), 0);
 }
 
 // The system keeps its marks under a key that a read-only DACL closes to it.
-TEST(MarkForRemovalAtRestart, AFailedMarkWritesNothing) {
+TEST(MarkForRemovalAtRestart, AFailedMarkSaysSo) {
     testing::ScratchFolder folder(L"restart");
     const std::wstring path = folder / L"locked.dll";
     testing::WriteFileBytes(path, "MZ locked");
@@ -46,12 +44,11 @@ TEST(MarkForRemovalAtRestart, AFailedMarkWritesNothing) {
     ASSERT_FALSE(saved.empty());
     ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, kSessionManager, L"D:P(A;;KR;;;WD)"));
 
-    RecordedReport report;
-    MarkForRemovalAtRestart(path, report);
+    const bool marked = MarkForRemovalAtRestart(path);
     EXPECT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, kSessionManager, saved));
     const auto pending = testing::PendingRestartDeletions();
     testing::ForgetRestartDeletion(path);
-    EXPECT_EQ(report.text, L"");
+    EXPECT_FALSE(marked);
     EXPECT_EQ(std::count(pending.begin(), pending.end(), path), 0);
 }
 

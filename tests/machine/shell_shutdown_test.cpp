@@ -79,7 +79,7 @@ TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
         state.SysDir = platform::SystemFolder();
         state.ExplorerShutdownAllowed = allowed;
         RemovalLookups lookups;
-        RemoveMatchedFile(state, scratch.path() + L"\\", name, lookups, Unchecked());
+        RemoveMatchedFile(state, scratch.path() + L"\\", name, {}, lookups.processes, Unchecked());
 
         EXPECT_TRUE(platform::FileExists(path));  // the caller's fresh check sees it
         EXPECT_TRUE(holder.running());

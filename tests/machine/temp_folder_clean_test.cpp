@@ -168,7 +168,7 @@ TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
     const std::vector<std::wstring> programFiles = {program + L"\\reflist.dll", program + L"\\ks logfile.txt",
                                                     program + L"\\KS Backups\\"};
     RecordedReport cleaned;
-    CleanTempFolder(state, cleaned, programFiles);
+    cleaned.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), programFiles));
     EXPECT_EQ(cleaned.text, L"Attempted Clean Of Temp folder.\r\n");
     EXPECT_FALSE(Exists(temp + L"\\old.tmp"));
     EXPECT_FALSE(Exists(program + L"\\readme.txt"));
@@ -179,7 +179,7 @@ TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
     PlantFile(temp + L"\\kept.tmp");
     state.WinDir = temp + L"\\windows";
     RecordedReport refused;
-    CleanTempFolder(state, refused, {});
+    refused.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), {}));
     EXPECT_EQ(refused.text, L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
     EXPECT_TRUE(Exists(temp + L"\\kept.tmp"));
 }
@@ -220,7 +220,7 @@ TEST(TempFolderClean, RefusesWhatTmpCanBePointedAtAndCleansOnlyTemporaryFolders)
         state.WinDir = platform::WindowsFolder();
         state.SysDir = platform::SystemFolder();
         RecordedReport report;
-        CleanTempFolder(state, report, {});
+        report.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), {}));
         const std::wstring refused = L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n";
         EXPECT_EQ(report.text, c.cleaned ? L"Attempted Clean Of Temp folder.\r\n" : refused)
             << std::string(c.tmp, c.tmp + wcslen(c.tmp));

@@ -13,6 +13,7 @@ struct ArgumentsCase {
     bool update;
     std::wstring logPath;
     std::wstring problem;
+    bool check = false;
 };
 
 TEST(CommandLine, NoArgumentsIsTheInteractiveProgram) {
@@ -35,6 +36,11 @@ TEST(CommandLine, UnattendedRunsAndTheirProblems) {
         {{L"scan"}, false, false, L"", L"Not started : unknown argument : scan"},
         {{L"/"}, false, false, L"", L"Not started : unknown argument : /"},
         {{L"/update"}, false, true, L"", L"Not started : the arguments have no /scan"},
+        {{L"/check"}, false, false, L"", L"", true},
+        {{L"-CHECK", L"/update", L"/log", L"C:\\logs\\k.txt"}, false, true, L"C:\\logs\\k.txt", L"", true},
+        {{L"/check", L"/scan"}, false, false, L"", L"Not started : /check cannot be combined with /scan", true},
+        {{L"/check", L"/restart-shell"}, true, false, L"",
+         L"Not started : /check cannot be combined with /restart-shell", true},
         // The whole line is read after a problem: its log place is still known.
         {{L"/bogus", L"/scan", L"/log", L"C:\\logs\\k.txt"}, false, false, L"C:\\logs\\k.txt",
          L"Not started : unknown argument : /bogus"},
@@ -48,6 +54,7 @@ TEST(CommandLine, UnattendedRunsAndTheirProblems) {
         EXPECT_EQ(line.options.update, c.update) << shown;
         EXPECT_EQ(line.options.logPath, c.logPath) << shown;
         EXPECT_EQ(line.problem, c.problem) << shown;
+        EXPECT_EQ(line.options.check, c.check) << shown;
     }
 }
 

@@ -123,10 +123,25 @@ public:
     bool SaveStreamContent(const std::wstring& p) override {
         return std::find(unsavable.begin(), unsavable.end(), p) == unsavable.end();
     }
-    std::vector<std::wstring> RemoveStartupValues(const std::wstring& n) override {
-        calls.push_back(L"startup " + n);
-        if (std::find(unsavable.begin(), unsavable.end(), n) == unsavable.end()) return {};
-        return {L"HKEY_CURRENT_USER\\Run\\" + n};
+    // Every name has one start-up value, under HKCU "Run".
+    std::vector<ScanItem> FindStartupValues(const std::wstring& n) override {
+        ScanItem value;
+        value.kind = ItemKind::StartupValue;
+        value.place.root = PlaceRoot::CurrentUser;
+        value.place.key = L"Run";
+        value.place.value = n;
+        value.name = n;
+        return {value};
+    }
+    std::vector<ScanItem> RemoveStartupValues(const std::vector<ScanItem>& values) override {
+        std::vector<ScanItem> done = values;
+        for (ScanItem& value : done) {
+            calls.push_back(L"startup " + value.name);
+            const bool unsaved = std::find(unsavable.begin(), unsavable.end(), value.name) != unsavable.end();
+            value.backup = unsaved ? BackupState::Failed : BackupState::Saved;
+            value.outcome = Outcome::Removed;
+        }
+        return done;
     }
     std::vector<std::wstring> survivingStreams;  // "file:stream" names that stay after their removal
     std::vector<std::wstring> streamChecks;      // the fresh checks, as "file:stream"
@@ -145,19 +160,43 @@ public:
         ++eventRuns;
         if (onEvents) onEvents();
     }
-    std::vector<std::wstring> cleaners;  // the cleaners the pass called, in order
+    std::vector<std::wstring> cleaners;  // the cleaners the pass acted through, in order
+    std::vector<std::wstring> finds;     // the steps whose finding half ran, in order
     std::vector<std::size_t> passBegins;  // how many cleaners had been called at each BeginPass
     void BeginPass() override { passBegins.push_back(cleaners.size()); }
-    void RemoveRandomKeyEntries() override { cleaners.push_back(L"device keys"); }
-    void RemoveServiceKeys() override { cleaners.push_back(L"service keys"); }
-    void SweepFiles() override { cleaners.push_back(L"sweep"); }
-    void RemoveFakeSystemFile(FakeSystemFile f) override {
-        cleaners.push_back(f == FakeSystemFile::Explorer ? L"fake explorer.exe" : L"fake system32.dll");
+    static std::wstring StepName(PassStep step) {
+        switch (step) {
+            case PassStep::Streams: return L"streams";
+            case PassStep::DeviceKeys: return L"device keys";
+            case PassStep::Services: return L"service keys";
+            case PassStep::FileSweep: return L"sweep";
+            case PassStep::FakeExplorer: return L"fake explorer.exe";
+            case PassStep::FakeSystem32: return L"fake system32.dll";
+            case PassStep::HostsAndDecoyPage: return L"hosts and decoy page";
+            case PassStep::TempFolder: return L"temp folder";
+            case PassStep::BrowserPages: return L"browser pages";
+            default:
+                return L"key " + std::to_wstring(static_cast<int>(step) - static_cast<int>(PassStep::FixedKey1) + 1);
+        }
     }
-    void CleanHostsAndDecoyPage() override { cleaners.push_back(L"hosts and decoy page"); }
-    void CleanTempFolder() override { cleaners.push_back(L"temp folder"); }
-    void RemoveHijackerKey(int number) override { cleaners.push_back(L"key " + std::to_wstring(number)); }
-    void ResetBrowserPages() override { cleaners.push_back(L"browser pages"); }
+    // What each step finds, by step; none when not given.
+    std::map<PassStep, std::vector<ScanItem>> found;
+    StepRecord Find(PassStep step) override {
+        finds.push_back(StepName(step));
+        StepRecord record{step, {}, false};
+        if (const auto it = found.find(step); it != found.end()) record.items = it->second;
+        return record;
+    }
+    // Every item acted on is removed.
+    StepRecord Act(const StepRecord& step) override {
+        cleaners.push_back(StepName(step.step));
+        StepRecord done = step;
+        for (ScanItem& item : done.items)
+            if (item.outcome == Outcome::Found) item.outcome = Outcome::Removed;
+        return done;
+    }
+    std::wstring backupFolder;
+    std::wstring BackupFolder() const override { return backupFolder; }
     int ShellStarts() const {
         int n = 0;
         for (const auto& c : calls) n += c == L"start shell";

@@ -21,6 +21,8 @@ const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
 const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
+// A completed pass's last line, with no line break.
+const std::wstring kEnd = L"Pages Reset... Done!";
 
 // Every cleaner of a completed pass, in order, and how many of them run
 // before each abort test.
@@ -107,7 +109,7 @@ TEST(ScanControl, TypicalRunScansTwiceAndGivesTheButtonsBack) {
     EXPECT_EQ(rig.control.Buttons(), States(true, false, false, true));
     EXPECT_EQ(rig.view.Shown(), States(true, false, false, true));
 
-    const std::wstring expected = kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat;
+    const std::wstring expected = kScan1 + kHeader + kFat + kEnd + L"\r\n\r\n" + kScan2 + kHeader + kFat + kEnd;
     EXPECT_EQ(rig.control.ReportText(), expected);
     EXPECT_EQ(rig.view.text, expected);  // the window shows exactly the report
     EXPECT_EQ(rig.view.appendsShown, rig.view.appends) << "the box lags behind the end of the pass";
@@ -124,8 +126,8 @@ TEST(ScanControl, LaterScansAskTheNextOrdinalAndDoNotRepeatThemselves) {
     EXPECT_EQ(rig.prompts.Titles(), std::vector<std::wstring>{L"Scan Again?"});
     EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a third time?");
     EXPECT_EQ(rig.system.ShellStarts(), 3);
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat +
-                                            L"\r\n\r\n-- Scan 3 ---------------------------\r\n" + kHeader + kFat);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + kEnd + L"\r\n\r\n" + kScan2 + kHeader + kFat + kEnd +
+                                            L"\r\n\r\n-- Scan 3 ---------------------------\r\n" + kHeader + kFat + kEnd);
     EXPECT_EQ(rig.control.Buttons(), States(true, false, false, true));
 }
 
@@ -137,7 +139,7 @@ TEST(ScanControl, DeclinedRescanCountsAndTheNextAsksTheFollowingOrdinal) {
     EXPECT_EQ(rig.system.ShellStarts(), 1);
     // The first pass still ends with its end-of-pass states.
     EXPECT_EQ(rig.control.Buttons(), States(true, false, false, true));
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + kEnd);
 
     rig.prompts.shown.clear();
     rig.prompts.answers = {Y::No};
@@ -148,7 +150,7 @@ TEST(ScanControl, DeclinedRescanCountsAndTheNextAsksTheFollowingOrdinal) {
     EXPECT_EQ(rig.control.Buttons(), States(true, true, false, false));
     EXPECT_EQ(rig.view.Shown(), States(true, true, false, false));
     EXPECT_EQ(rig.control.ScanCount(), 3);
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + kEnd);
     rig.control.SaveLogClicked();  // disabled: nothing is saved
     EXPECT_TRUE(rig.log.saved.empty());
 
@@ -157,7 +159,7 @@ TEST(ScanControl, DeclinedRescanCountsAndTheNextAsksTheFollowingOrdinal) {
     rig.control.OkClicked();
     EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a fourth time?");
     EXPECT_EQ(rig.control.ReportText(),
-              kScan1 + kHeader + kFat + L"\r\n\r\n-- Scan 4 ---------------------------\r\n" + kHeader + kFat);
+              kScan1 + kHeader + kFat + kEnd + L"\r\n\r\n-- Scan 4 ---------------------------\r\n" + kHeader + kFat + kEnd);
 }
 
 TEST(ScanControl, ShellQuestionIsAskedUntilAllowedAndNeverAgain) {
@@ -318,7 +320,7 @@ TEST(ScanControl, CloseBoxDuringAPassLetsItFinishIntoTheSameReport) {
     EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"close streams", L"hide report", L"about+exit",
                                                           L"close streams"}));
     EXPECT_EQ(rig.system.ShellStarts(), 2);
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + L"\r\n\r\n" + kScan2 + kHeader + kFat);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + kEnd + L"\r\n\r\n" + kScan2 + kHeader + kFat + kEnd);
     EXPECT_EQ(rig.view.text, rig.control.ReportText());
 }
 
@@ -360,7 +362,7 @@ TEST(ScanControl, NamedStreamsWithoutStreamScanFormScanAtOnce) {
     EXPECT_TRUE(rig.state.NamedStreamsSupported);
     EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"show streams", L"close streams", L"close streams"}));
     // No stream scan ran, so the report must not say that none was found.
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n");
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n" + kEnd);
     EXPECT_TRUE(rig.system.calls == std::vector<std::wstring>{L"start shell"});
 }
 
@@ -380,7 +382,7 @@ TEST(ScanControl, OkResetsTheStreamFlagBeforeTesting) {
     rig.prompts.answers = {Y::Yes, Y::No};
     rig.control.OkClicked();
     EXPECT_FALSE(rig.state.NamedStreamsSupported);
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat);
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + kFat + kEnd);
 }
 
 TEST(ScanControl, CheckNamedStreamsUsesTheFirstThreeCharactersOfWinDir) {
@@ -405,7 +407,7 @@ TEST(ScanControl, PassRemovesAndReportsEveryRecordedStream) {
                                             L"\r\nRemoved Data Streams:\r\n"
                                             L"C:\\windows\\notepad.exe:evil.exe\r\n"
                                             L"C:\\windows\\odd:name.txt\r\n"
-                                            L"\r\n\r\n");
+                                            L"\r\n\r\n" + kEnd);
     const std::vector<std::wstring> expected = {
         L"kill C:\\windows\\notepad.exe:evil.exe",   L"kill C:\\windows\\notepad.exe:evil.exe,",
         L"delete C:\\windows\\notepad.exe:evil.exe", L"delete C:\\windows\\notepad.exe:evil.exe,",
@@ -433,7 +435,8 @@ TEST(ScanControl, StreamSummaryWritesRemovedOnlyWhenAFreshCheckShowsTheStreamGon
                                L"Error Removing! : C:\\windows\\odd:name\r\n"
                                L"\r\n\r\n";
     // The second pass runs without a new stream scan and reports the same streams again.
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + block + L"\r\n\r\n" + kScan2 + kHeader + block);
+    EXPECT_EQ(rig.control.ReportText(),
+              kScan1 + kHeader + block + kEnd + L"\r\n\r\n" + kScan2 + kHeader + block + kEnd);
     const std::vector<std::wstring> checks = {L"C:\\windows\\a.dll:gone.exe", wide + L":stays\u00df",
                                               L"C:\\windows\\odd:name"};
     EXPECT_EQ(rig.system.streamChecks.size(), 6u);
@@ -456,7 +459,7 @@ TEST(ScanControl, AStreamWhoseBackupFailsIsStillRemovedAndSaysSoAfterItsLine) {
                                             L"Backup failed : C:\\windows\\a.dll:evil.exe\r\n"
                                             L"Backup failed : HKEY_CURRENT_USER\\Run\\evil.exe,\r\n"
                                             L"C:\\windows\\b.dll:kept\r\n"
-                                            L"\r\n\r\n");
+                                            L"\r\n\r\n" + kEnd);
     // Removed all the same: the content is the hijacker's.
     EXPECT_NE(std::find(rig.system.calls.begin(), rig.system.calls.end(), L"delete C:\\windows\\a.dll:evil.exe"),
               rig.system.calls.end());
@@ -610,6 +613,52 @@ TEST(ScanControl, ALaterScanKeepsTheReportAgainAndADeclinedOneDoesNot) {
     EXPECT_EQ(rig.keeper.kept[1], rig.control.ReportText());
     EXPECT_NE(rig.keeper.kept[1].find(L"-- Scan 4 "), std::wstring::npos);
     EXPECT_EQ(rig.keeper.kept[1].find(rig.keeper.kept[0]), 0u);  // the whole report, the first run's part included
+}
+
+}  // namespace
+}  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+using testing::ScanRig;
+
+TEST(ScanControl, ACheckFindsInEveryStepActsInNoneAndWritesOneLineAFinding) {
+    ScanRig rig;
+    ScanItem file;
+    file.kind = ItemKind::MatchedFile;
+    file.place.path = L"C:\\windows\\evil.dll";
+    rig.system.found[PassStep::FileSweep] = {file};
+    rig.control.CheckClicked();
+
+    EXPECT_EQ(rig.system.finds, kPassCleaners);
+    EXPECT_TRUE(rig.system.cleaners.empty()) << "a check acted";
+    EXPECT_TRUE(rig.system.passBegins.empty());
+    EXPECT_EQ(rig.system.ShellStarts(), 0);
+    EXPECT_TRUE(rig.prompts.shown.empty()) << "a check asks nothing";
+    EXPECT_EQ(rig.control.ReportText(), L"-- Check ---------------------------\r\n" + kHeader +
+                                            L"ADS not scanned System(FAT)\r\nFound : C:\\windows\\evil.dll\r\n");
+    ASSERT_NE(rig.control.LastCheck(), nullptr);
+    EXPECT_EQ(CheckExitCode(*rig.control.LastCheck()), 1);
+    EXPECT_TRUE(rig.control.Scans().empty());
+    EXPECT_EQ(rig.keeper.kept, std::vector<std::wstring>{rig.control.ReportText()});
+    EXPECT_EQ(rig.control.Buttons(), States(true, false, true, true));
+
+    // A scan after it goes on below it, and is its own scan 1.
+    rig.prompts.answers = {Y::No, Y::No, Y::No};  // the shell question, again before scan 2, the rescan
+    rig.control.OkClicked();
+    ASSERT_EQ(rig.control.Scans().size(), 1u);
+    EXPECT_EQ(rig.control.Scans()[0].number, 1);
+    EXPECT_NE(rig.control.ReportText().find(L"Found : C:\\windows\\evil.dll\r\n-- Scan 1 ---"), std::wstring::npos);
+}
+
+TEST(ScanControl, ACheckIsIgnoredWhileAPassRuns) {
+    ScanRig rig;
+    rig.prompts.answers = {Y::Yes, Y::No};
+    rig.system.onStartShell = [&] { rig.control.CheckClicked(); };
+    rig.control.OkClicked();
+    EXPECT_TRUE(rig.system.finds.size() == kPassCleaners.size()) << "the check ran inside the pass";
+    EXPECT_EQ(rig.control.LastCheck(), nullptr);
 }
 
 }  // namespace
