@@ -14,11 +14,13 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/system_info.h"
 #include "reflist/reference_list_loader.h"
 #include "shell/kept_reports.h"
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
 #include "shell/log_place.h"
+#include "shell/result_json.h"
 #include "shell/scan_controller.h"
 #include "shell/unattended_prompter.h"
 #include "streams/stream_scan_load.h"
@@ -125,6 +127,18 @@ UnattendedRun::UnattendedRun(NamedStreamSystem& streams, std::string updateBaseU
       listPublicKey_(std::move(listPublicKey)),
       commandLine_(std::move(commandLine)) {}
 
+bool UnattendedRun::WriteJson(const std::vector<ScanRecords>& scans, int exitCode) {
+    const std::wstring& place = commandLine_.options.jsonPath;
+    if (place.empty()) return true;
+    facts_.check = commandLine_.options.check;
+    facts_.exitCode = exitCode;
+    facts_.ended = platform::CurrentUtcTimeText();
+    for (const std::wstring& folder : FoldersHoldingFile(place))
+        if (!platform::FolderExists(folder)) platform::MakeFolder(folder);
+    // Replaced whole: a reader never meets half a document.
+    return platform::ReplaceFileContent(place, place + L".tmp", ResultJson(facts_, scans)).ok;
+}
+
 bool UnattendedRun::WriteLogEntry(const std::wstring& report) {
     const std::wstring& place = commandLine_.options.logPath;
     if (!place.empty()) {
@@ -138,10 +152,18 @@ bool UnattendedRun::WriteLogEntry(const std::wstring& report) {
 
 int UnattendedRun::NotStarted(const std::wstring& line) {
     WriteLogEntry(line);
+    WriteJson({}, kNotStartedExitCode);
     return kNotStartedExitCode;
 }
 
 int UnattendedRun::Run() {
+    facts_.program = L"3.0";
+    facts_.computer = platform::ComputerName();
+    facts_.user = platform::UserName();
+    facts_.elevated = platform::RunsElevated();
+    facts_.windows = platform::WindowsVersionText();
+    facts_.bitness = L"64-bit";  // the build refuses to be 32-bit
+    facts_.started = platform::CurrentUtcTimeText();
     if (!commandLine_.problem.empty()) return NotStarted(commandLine_.problem);
     const UnattendedOptions& options = commandLine_.options;
 
@@ -165,6 +187,8 @@ int UnattendedRun::Run() {
                      L"\r\n";
     }
     if (loaded.problem != ListProblem::None) return NotStarted(before + ListProblemLine(loaded.problem, listPath));
+    facts_.listNumber = list.Number;
+    facts_.listEntries = list.Sizes.size() + list.Digests.size();
 
     ScanState state;
     GetSystemFolders(state);
@@ -210,7 +234,13 @@ int UnattendedRun::Run() {
 
     const std::wstring& report = control->ReportText();
     // A log that did not reach its place is a failure the log cannot tell.
-    if (!WriteLogEntry(report)) return 2;
+    if (!WriteLogEntry(report)) code = 2;
+    std::vector<ScanRecords> scans = control->Scans();
+    if (options.check && control->LastCheck()) scans = {*control->LastCheck()};
+    // The document tells the code the run ends with; one that cannot be written makes it 2.
+    if (!WriteJson(scans, code)) {
+        code = 2;
+    }
     return code;
 }
 

@@ -7,7 +7,11 @@
 // the scans found.
 #include <string>
 
+#include <vector>
+
+#include "core/scan_records.h"
 #include "shell/command_line.h"
+#include "shell/result_json.h"
 
 namespace kestrine {
 
@@ -29,11 +33,14 @@ private:
     int NotStarted(const std::wstring& line);
     // Appends the entry to the log place; false when it could only go beside the program, or nowhere.
     bool WriteLogEntry(const std::wstring& report);
+    // Writes the records to the /json place, when one is given; false when that failed.
+    bool WriteJson(const std::vector<ScanRecords>& scans, int exitCode);
 
     NamedStreamSystem& streams_;
     std::string updateBaseUrl_;
     std::string listPublicKey_;
     CommandLine commandLine_;
+    RunFacts facts_;
 };
 
 }  // namespace kestrine

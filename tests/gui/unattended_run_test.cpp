@@ -16,7 +16,10 @@
 #include "../machine/registry_test_keys.h"
 #include "list_signer.h"
 #include "loopback_update_server.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/folders.h"
+#include "platform/text.h"
 #include "sweep/file_fingerprint.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -165,6 +168,78 @@ TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     EXPECT_TRUE(Contains(reports[0], "Removed Server Registration : {F0F0}\\r\\nPages Reset... Done!\\r\\n\\r\\n"
                                      "-- Scan 2 ---------------------------\\r\\nKestrine Version 3.0\r\n"))
         << reports[0];
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The result file of "/json": each name exactly as the machine holds it,
+// each item's line one of the log's, and the run's exit code. The document
+// is kept for the schema check that follows the GUI tests.
+TEST_F(UnattendedRunTest, TheJsonResultTellsEachNameExactly) {
+    const std::string content(1024, 'j');
+    testing::WriteFileBytes(listPath, testing::ScrambledList({"/57", "*1024", "~" + HashBytes(content)}));
+    const std::wstring file = platform::SystemFolder() + L"\\" + testing::UniqueName(L"named") + L".dll";
+    testing::WriteFileBytes(file, content);
+    const std::wstring clsid = L"{F0F1}\"quoted\" caf\u00e9\r\nline";
+    const std::wstring classKey = L"SOFTWARE\\Classes\\CLSID\\" + clsid;
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, classKey + L"\\InprocServer32");
+    testing::PlantValue(RegistryRoot::LocalMachine, classKey + L"\\InprocServer32", L"", REG_SZ, file.c_str(),
+                        static_cast<DWORD>((file.size() + 1) * sizeof(wchar_t)));
+    const std::wstring json = folder / L"results\\pc1.json";
+    {
+        testing::HeldOpenFile held(file);
+        ASSERT_TRUE(held.held());
+        ExpectRun(L"/scan /json \"" + json + L"\"", 2);
+    }
+    testing::ForgetRestartDeletion(file);
+    ::DeleteFileW(file.c_str());
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, classKey);
+
+    const std::string text = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"unattended-scan", text);
+    const nlohmann::json result = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << text;
+    EXPECT_EQ(result["mode"], "scan");
+    EXPECT_EQ(result["exitCode"], 2);
+    ASSERT_EQ(result["scans"].size(), 2u) << text;
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u);
+    // The log is in the ANSI code page, the document in UTF-8.
+    const std::vector<std::string> logLines = LinesOf(platform::WideToUtf8(platform::AnsiToWide(reports[0])));
+    bool fileSeen = false, classSeen = false;
+    for (const auto& item : result["scans"][0]["items"]) {
+        const std::string line = item["line"];
+        if (!line.empty()) {
+            EXPECT_NE(std::find(logLines.begin(), logLines.end(), line), logLines.end()) << line;
+        }
+        if (item["kind"] == "matchedFile" && item["place"]["path"] == platform::WideToUtf8(file)) fileSeen = true;
+        if (item["kind"] == "serverRegistration") {
+            EXPECT_EQ(item["name"], platform::WideToUtf8(clsid));
+            EXPECT_EQ(item["place"]["key"], platform::WideToUtf8(classKey));
+            classSeen = true;
+        }
+    }
+    EXPECT_TRUE(fileSeen) << text;
+    EXPECT_TRUE(classSeen) << text;
+
+    ExpectRun(L"/check /json \"" + json + L"\"", 0);
+    const std::string check = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"unattended-check", check);
+    const nlohmann::json checked = nlohmann::json::parse(check, nullptr, false);
+    ASSERT_FALSE(checked.is_discarded()) << check;
+    EXPECT_EQ(checked["mode"], "check");
+    EXPECT_EQ(checked["exitCode"], 0);
+    EXPECT_EQ(checked["scans"].size(), 1u);
 }
 
 TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
