@@ -121,11 +121,19 @@ std::wstring BesideTheProgram() { return LogFilePath(platform::ProgramFolder());
 }  // namespace
 
 UnattendedRun::UnattendedRun(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
-                             CommandLine commandLine)
+                             CommandLine commandLine, Policies policies)
     : streams_(streams),
       updateBaseUrl_(std::move(updateBaseUrl)),
       listPublicKey_(std::move(listPublicKey)),
-      commandLine_(std::move(commandLine)) {}
+      commandLine_(std::move(commandLine)),
+      policies_(std::move(policies)) {
+    // The policy's folder takes the log and the result file that no switch names.
+    UnattendedOptions& options = commandLine_.options;
+    if (!policies_.logFolder.empty()) {
+        if (options.logPath.empty()) options.logPath = policies_.logFolder + L"\\KS LogFile.txt";
+        if (options.jsonPath.empty()) options.jsonPath = policies_.logFolder + L"\\result.json";
+    }
+}
 
 bool UnattendedRun::WriteJson(const std::vector<ScanRecords>& scans, int exitCode) {
     const std::wstring& place = commandLine_.options.jsonPath;
@@ -170,8 +178,9 @@ int UnattendedRun::Run() {
     const std::wstring listPath = ReferenceListPath();
     ReferenceList list;
     ParsedReferenceList loaded = LoadReferenceListFrom(listPath, list);
-    // Lines written before scan 1: what the update did not do.
+    // Lines written before scan 1: the policy values not taken, what the update did not do.
     std::wstring before;
+    for (const std::wstring& line : policies_.lines) before += line + L"\r\n";
     if (options.update) {
         UpdateOutcome outcome;
         UpdateMessages messages;
@@ -182,7 +191,7 @@ int UnattendedRun::Run() {
         const bool current = !messages.shown.empty() && messages.shown.back().title == kTitleAlreadyCurrent;
         const bool updated = outcome.status.rfind(kStatusDone, 0) == 0;
         if (!current && !updated)
-            before = L"Update failed : " +
+            before += L"Update failed : " +
                      (messages.shown.empty() ? std::wstring(L"Nothing was downloaded.") : messages.shown.back().text) +
                      L"\r\n";
     }
@@ -196,7 +205,7 @@ int UnattendedRun::Run() {
     NoReportWindow window;
     NoSaveLog noSaveLog;
     UnattendedForms forms(state, list, streams_);
-    KeptReports kept(KeptReportsFolder());
+    KeptReports kept(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
     std::unique_ptr<ScanController> control;
     // A trapped error, told by the run's own message lines, is an error of the run.
     int trappedErrors = 0;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "core/policies.h"
 #include "core/scan_records.h"
 #include "shell/command_line.h"
 #include "shell/result_json.h"
@@ -21,8 +22,9 @@ class UnattendedRun {
 public:
     // streams: the machine's named streams; updateBaseUrl and listPublicKey:
     // the update server and the key its lists must be signed with.
+    // policies: what Group Policy set; a switch on the command line wins.
     UnattendedRun(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
-                  CommandLine commandLine);
+                  CommandLine commandLine, Policies policies = Policies());
 
     // 0 to 3, from the records of the scans (or of the check) it ran (3: the run could not start).
     int Run();
@@ -40,6 +42,7 @@ private:
     std::string updateBaseUrl_;
     std::string listPublicKey_;
     CommandLine commandLine_;
+    Policies policies_;
     RunFacts facts_;
 };
 

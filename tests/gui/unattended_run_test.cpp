@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/folders.h"
+#include "platform/system_info.h"
 #include "platform/text.h"
 #include "sweep/file_fingerprint.h"
 #include "test_support.h"
@@ -242,6 +243,40 @@ TEST_F(UnattendedRunTest, TheJsonResultTellsEachNameExactly) {
     EXPECT_EQ(checked["scans"].size(), 1u);
 }
 
+// The machine's Group Policy values for the program, deleted when the test ends.
+class PlantedPolicies {
+public:
+    PlantedPolicies() { testing::UnlockAndDelete(RegistryRoot::LocalMachine, kPolicyKeyPath); }
+    ~PlantedPolicies() { testing::UnlockAndDelete(RegistryRoot::LocalMachine, kPolicyKeyPath); }
+    void Text(const wchar_t* name, const std::wstring& text) const {
+        testing::CreateKeyAt(RegistryRoot::LocalMachine, kPolicyKeyPath);
+        testing::PlantValue(RegistryRoot::LocalMachine, kPolicyKeyPath, name, REG_SZ, text.c_str(),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+
+private:
+    static constexpr const wchar_t* kPolicyKeyPath = L"SOFTWARE\\Policies\\Kestrine";
+};
+
+TEST_F(UnattendedRunTest, ThePolicysFolderTakesTheLogAndTheResultAndASwitchWins) {
+    PlantedPolicies policies;
+    policies.Text(L"LogFolder", folder / L"logs\\%COMPUTERNAME%");
+    policies.Text(L"KeepLogs", L"fifty");  // not a number: ignored, and said
+    const std::wstring place = folder / L"logs\\" + platform::ComputerName();
+    ExpectRun(L"/scan", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(place + L"\\KS LogFile.txt"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("Policy ignored : KeepLogs (not a number from 1 to 1000)\r\n-- Scan 1 ---", 0), 0u)
+        << reports[0];
+    EXPECT_TRUE(nlohmann::json::accept(testing::ReadFileBytes(place + L"\\result.json")));
+    EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES) << "an entry went beside the program";
+
+    const std::wstring named = folder / L"named.txt";
+    ExpectRun(L"/scan /log \"" + named + L"\"", 0);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(named)).size(), 1u) << "the switch did not win";
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(place + L"\\KS LogFile.txt")).size(), 1u);
+}
+
 TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
     struct Case {
         const char* what;
@@ -312,6 +347,23 @@ TEST_F(UnattendedUpdateTest, AListSignedByTheMakerIsTakenBeforeTheScan) {
     EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 58\r\n", 0),
               0u) << reports[0];
     EXPECT_EQ(testing::ReadFileBytes(listPath), newList);
+}
+
+// A mirror named by policy is asked instead of the built-in server; its
+// list is taken only with the maker's signature, as any other.
+TEST_F(UnattendedUpdateTest, AMirrorNamedByPolicyServesTheMakersList) {
+    const auto signer = LoopbackSigner();
+    if (!signer) GTEST_SKIP() << "the loopback build has no test key: configure with KESTRINE_NATIVE_REFLIST";
+    server->Serve("mirror", "/58", newList);
+    server->ServeSignature("mirror", signer->SigFile(newList));
+    PlantedPolicies policies;
+    const std::string base = server->BaseUrl("mirror");
+    policies.Text(L"UpdateUrl", std::wstring(base.begin(), base.end()));
+    ExpectRun(L"/scan /update", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u) << server->Log();
+    EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 58\r\n", 0),
+              0u) << reports[0] << server->Log();
 }
 
 TEST_F(UnattendedUpdateTest, ARefusedListKeepsTheOldOneAndTheLogSaysSo) {
