@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
@@ -226,7 +227,8 @@ namespace {
 // entry beside the program holds exactly the report the GUI run shows.
 TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     testing::RemoveTree(ProgramBackupsFolder());
-    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/scan");
+    const std::wstring json = folder / L"result.json";
+    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/scan /json \"" + json + L"\"");
     ASSERT_TRUE(run.ended) << "the unattended run did not end";
     std::wstring windows;
     for (const auto& w : run.windows) windows += w + L"; ";
@@ -243,6 +245,19 @@ TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     const planter::PlanterRun verify = RunPlanter(L"verify");
     EXPECT_EQ(planter::Joined(verify.lines), kExpectedVerify);
     EXPECT_EQ(verify.exitCode, 0u);
+
+    // The result file holds what the report says: every planted program file removed in scan 1.
+    const std::string text = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"planted-scan", text);
+    const nlohmann::json result = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << text;
+    EXPECT_EQ(result["exitCode"], 1);
+    ASSERT_EQ(result["scans"].size(), 2u);
+    std::size_t removedFiles = 0;
+    for (const auto& item : result["scans"][0]["items"])
+        removedFiles += item["kind"] == "matchedFile" && item["outcome"] == "removed";
+    EXPECT_EQ(removedFiles, planter::ProgramFiles().size());
+    EXPECT_EQ(result["scans"][1]["counts"]["found"], 0);
 }
 
 }  // namespace
@@ -345,7 +360,8 @@ TEST_F(PlantedRunTest, CheckNamesEveryPlantedTraceAndChangesNothing) {
     testing::RemoveTree(ProgramBackupsFolder());
     const planter::Folders folders = planter::MachineFolders();
     const std::wstring before = MachineText(folders);
-    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/check");
+    const std::wstring json = folder / L"check.json";
+    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/check /json \"" + json + L"\"");
     ASSERT_TRUE(run.ended) << "the check did not end";
     EXPECT_TRUE(run.windows.empty());
     EXPECT_EQ(run.exitCode, 1u);
@@ -369,6 +385,13 @@ TEST_F(PlantedRunTest, CheckNamesEveryPlantedTraceAndChangesNothing) {
     std::vector<std::string> findings(lines.begin() + header.size(), lines.end());
     std::sort(findings.begin(), findings.end());
     EXPECT_EQ(findings, ExpectedFindings(folders)) << reports[0];
+
+    const std::string text = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"planted-check", text);
+    const nlohmann::json result = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << text;
+    EXPECT_EQ(result["mode"], "check");
+    EXPECT_EQ(result["exitCode"], 1);
 }
 
 }  // namespace
