@@ -141,7 +141,16 @@ bool RunImport(const std::wstring& file, const std::wstring& sysDir) {
     return run.result.ok && run.exitCode == 0;
 }
 
-std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& entry, const std::wstring& sysDir) {
+// A key's access list is written once every key of the pass is back: a
+// device key's own list may keep the restore from making its instance below it.
+struct AccessToWrite {
+    RegistryRoot root;
+    std::wstring path;
+    std::wstring accessList;
+};
+
+std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& entry, const std::wstring& sysDir,
+                             std::vector<AccessToWrite>& accessLists) {
     if (!IsRegistryRestorePlace(entry.kind, entry.place)) return Line(kNotOurPlace, entry.place);
     const std::wstring file = folder + L"\\" + entry.name;
     const platform::FileBytes saved = platform::ReadWholeFile(file);
@@ -154,7 +163,7 @@ std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& en
         if (!key) return Line(kOtherKeys, entry.place);
         if (!KeyIsGone(key->root, key->path)) return Line(kAlreadyThere, entry.place);
         if (!RunImport(file, sysDir) || KeyIsGone(key->root, key->path)) return Line(kFailed, entry.place);
-        if (!entry.accessList.empty()) platform::WriteKeyAccessText(key->root, key->path, entry.accessList);
+        if (!entry.accessList.empty()) accessLists.push_back(AccessToWrite{key->root, key->path, entry.accessList});
         return Line(kRestored, entry.place);
     }
 
@@ -168,6 +177,28 @@ std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& en
     // Fresh check: the value is there, and no longer what the pass wrote.
     if (StateOfValue(*key, name) != ValueState::There) return Line(kFailed, entry.place);
     return Line(kRestored, entry.place);
+}
+
+bool KeyIsBelow(const std::wstring& key, const std::wstring& parent) {
+    return key.size() > parent.size() + 1 && key[parent.size()] == L'\\' &&
+           SamePath(key.substr(0, parent.size()), parent);
+}
+
+// The manifest's order, but a key saved below another key of the pass comes
+// after it: the device-key cleaner saves an instance's Control key, the
+// instance and the device key in that order, and the Control key put back
+// first would make the others' places exist already.
+std::vector<std::size_t> RestoreOrder(const std::vector<ManifestEntry>& entries) {
+    std::vector<std::size_t> depth(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != BackupKind::Key) continue;
+        for (const ManifestEntry& other : entries)
+            if (other.kind == BackupKind::Key && KeyIsBelow(entries[i].place, other.place)) ++depth[i];
+    }
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+    return order;
 }
 
 std::wstring CountLine(const std::vector<std::wstring>& outcomes, std::size_t items) {
@@ -214,10 +245,16 @@ std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request) {
     if (!manifest) return {L"Restored 0 of 0 items\r\n", Line(L"Restore Failed (no backup.txt) : ", request.folder)};
     if (!FoldersAreOurs(request.folder, request.ownFolder))
         return {L"Restored 0 of " + std::to_wstring(manifest->size()) + L" items\r\n", kFolderNotOurs};
-    std::vector<std::wstring> outcomes;
-    for (const ManifestEntry& entry : *manifest)
-        outcomes.push_back(entry.kind == BackupKind::File ? RestoreFile(request.folder, entry, request.places)
-                                                          : RestoreRegistry(request.folder, entry, request.places.sysDir));
+    const std::vector<ManifestEntry>& entries = *manifest;
+    std::vector<std::wstring> outcomes(entries.size());
+    std::vector<AccessToWrite> accessLists;
+    for (const std::size_t i : RestoreOrder(entries))
+        outcomes[i] = entries[i].kind == BackupKind::File
+                          ? RestoreFile(request.folder, entries[i], request.places)
+                          : RestoreRegistry(request.folder, entries[i], request.places.sysDir, accessLists);
+    // Deepest first, so that a parent's list cannot shut out the writing of its children's.
+    for (auto at = accessLists.rbegin(); at != accessLists.rend(); ++at)
+        platform::WriteKeyAccessText(at->root, at->path, at->accessList);
     std::vector<std::wstring> lines{CountLine(outcomes, manifest->size())};
     lines.insert(lines.end(), outcomes.begin(), outcomes.end());
     return lines;

@@ -23,8 +23,12 @@ struct RegistryPlaceRule {
 
 // The places the cleaners work on; a new cleaner adds its rows here.
 constexpr RegistryPlaceRule kRegistryPlaces[] = {
-    // Device keys (the legacy device key among them) and service keys.
+    // Device keys (the legacy device key among them), each with its first
+    // instance and that instance's Control key, which the device-key
+    // cleaner saves as items of their own; and service keys.
     {BackupKind::Key, KS_CONTROL_SETS L"Enum\\Root\\*", nullptr},
+    {BackupKind::Key, KS_CONTROL_SETS L"Enum\\Root\\*\\0000", nullptr},
+    {BackupKind::Key, KS_CONTROL_SETS L"Enum\\Root\\*\\0000\\Control", nullptr},
     {BackupKind::Key, KS_CONTROL_SETS L"Services\\*", nullptr},
     {BackupKind::Key, KS_HKLM_SOFTWARE KS_CURRENT_VERSION L"Uninstall\\HSA|SE|SW", nullptr},
     // Start-up values.
