@@ -256,6 +256,34 @@ TEST(RestoreKeepsWhatIsThere, AValueSetSinceIsKeptAndOneThePassResetIsPutBack) {
     }
 }
 
+// A TAB in a key's or a value's name once split its manifest line: the item
+// was removed and could not come back.
+TEST(RestoreOfTabNames, AKeyAndAValueWithATabInTheirNamesComeBack) {
+    ScratchFolder scratch(L"restoretab");
+    Planted planted;
+    const std::wstring value = planted.RunValue(L"tab\tvalue");
+    PlantRunValue(value, L"c:\\windows\\tabbed.exe");
+    const std::wstring key = planted.ServiceKey(L"tab\tkey");
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, key);
+    const DWORD number = 3;
+    testing::PlantValue(RegistryRoot::LocalMachine, key, L"Start\tup", REG_DWORD, &number, sizeof number);
+
+    BackupSession session(scratch / L"Kestrine\\Backups");
+    session.BeginPass();
+    ASSERT_TRUE(session.SaveValue(RegistryRoot::CurrentUser, kRun, value));
+    ASSERT_TRUE(session.SaveKey(RegistryRoot::LocalMachine, key));
+    DeleteRunValue(value);
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+
+    const std::wstring valuePlace = kHkcuRun + L"\\" + value, keyPlace = L"HKEY_LOCAL_MACHINE\\" + key;
+    EXPECT_EQ(RestoreBackupFolder(RestoreRequest{session.Folder(), scratch / L"Kestrine", Places()}),
+              (std::vector<std::wstring>{L"Restored 2 of 2 items\r\n", L"Restored : " + valuePlace + L"\r\n",
+                                         L"Restored : " + keyPlace + L"\r\n"}));
+    EXPECT_EQ(testing::ReadValue(RegistryRoot::CurrentUser, kRun, value).bytes, Utf16(L"c:\\windows\\tabbed.exe"));
+    EXPECT_EQ(testing::ReadValue(RegistryRoot::LocalMachine, key, L"Start\tup").bytes,
+              std::string(reinterpret_cast<const char*>(&number), sizeof number));
+}
+
 FILETIME Time(DWORD high, DWORD low) { return FILETIME{low, high}; }
 
 TEST(RestoreExactly, FilesGetTheirAttributesAndTimesAndKeysTheirAccessList) {
