@@ -46,6 +46,7 @@ constexpr RegistryPlaceRule kRegistryPlaces[] = {
     {BackupKind::Value, KS_HKLM_SOFTWARE KS_CURRENT_VERSION L"Shell Extensions\\Approved", L"*"},
     {BackupKind::Value, KS_HKLM_SOFTWARE KS_CURRENT_VERSION L"ShellServiceObjectDelayLoad", L"*"},
     {BackupKind::Value, KS_HKLM_SOFTWARE L"Microsoft\\Internet Explorer\\Toolbar", L"*"},
+    {BackupKind::Key, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"Explorer\\Browser Helper Objects\\*", nullptr},
     {BackupKind::Value, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"Explorer\\ShellExecuteHooks", L"*"},
     {BackupKind::Value, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"Shell Extensions\\Approved", L"*"},
     {BackupKind::Value, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"ShellServiceObjectDelayLoad", L"*"},
