@@ -34,9 +34,10 @@ struct RestoreRequest {
 // access lists are written last, deepest first): it is put back only to a
 // place of a kind the pass cleans, only when nothing is there again, and
 // only from a saved copy that is whole (a file with its recorded MD5, a .reg
-// file that writes nothing but its own place). Files get their attributes
-// and times back, keys their access list; keys and values are imported with
-// the reg.exe of the System folder, by its full path.
+// file exactly as the program writes it that writes nothing but its own
+// place). Files get their attributes and times back, keys their access list;
+// keys and values are written through the registry itself, a saved link as
+// a link, never by importing the file.
 std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request);
 
 // The folder as the restore dialogue lists it: "<name>  (<n> items)".
