@@ -130,9 +130,10 @@ TEST_F(UnattendedRunTest, ACheckOfACleanMachineSaysNothingFoundAndGivesZero) {
         << reports[0];
 }
 
-// A class key whose name holds line breaks and a pass's last line and scan
-// separator, naming a matched file that stays: the log must show the two
-// scans the program ran, and the run must say that something was left.
+// A key under CLSID whose name holds line breaks and a pass's last line and
+// scan separator, naming a matched file that stays: no class id, so not the
+// pass's to remove or name; the log must show the two scans the program ran,
+// and the run must say that something was left.
 TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     const std::string content(1024, 'k');
     testing::WriteFileBytes(listPath, testing::ScrambledList({"/57", "*1024", "~" + HashBytes(content)}));
@@ -150,6 +151,7 @@ TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     }
     testing::ForgetRestartDeletion(file);
     ::DeleteFileW(file.c_str());
+    EXPECT_TRUE(testing::KeyIsThere(RegistryRoot::LocalMachine, classKey)) << "a key that is no class was deleted";
     testing::UnlockAndDelete(RegistryRoot::LocalMachine, classKey);
 
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
@@ -166,9 +168,7 @@ TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     }
     EXPECT_EQ(scans, 2) << reports[0];
     EXPECT_EQ(ends, 2) << reports[0];
-    EXPECT_TRUE(Contains(reports[0], "Removed Server Registration : {F0F0}\\r\\nPages Reset... Done!\\r\\n\\r\\n"
-                                     "-- Scan 2 ---------------------------\\r\\nKestrine Version 3.0\r\n"))
-        << reports[0];
+    EXPECT_FALSE(Contains(reports[0], "Server Registration")) << reports[0];
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
