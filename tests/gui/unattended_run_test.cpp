@@ -191,11 +191,12 @@ TEST_F(UnattendedRunTest, TheJsonResultTellsEachNameExactly) {
     testing::WriteFileBytes(listPath, testing::ScrambledList({"/57", "*1024", "~" + HashBytes(content)}));
     const std::wstring file = platform::SystemFolder() + L"\\" + testing::UniqueName(L"named") + L".dll";
     testing::WriteFileBytes(file, content);
-    const std::wstring clsid = L"{F0F1}\"quoted\" caf\u00e9\r\nline";
-    const std::wstring classKey = L"SOFTWARE\\Classes\\CLSID\\" + clsid;
-    testing::CreateKeyAt(RegistryRoot::LocalMachine, classKey + L"\\InprocServer32");
-    testing::PlantValue(RegistryRoot::LocalMachine, classKey + L"\\InprocServer32", L"", REG_SZ, file.c_str(),
-                        static_cast<DWORD>((file.size() + 1) * sizeof(wchar_t)));
+    // A device entry the hijacker's way, under a name no one would type.
+    const std::wstring device = L"SYSTEM\\CurrentControlSet\\Enum\\Root\\LEGACY_\"quoted\" caf\u00e9\r\nline";
+    const std::wstring description = L"Network Security Service";
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, device + L"\\0000");
+    testing::PlantValue(RegistryRoot::LocalMachine, device + L"\\0000", L"DeviceDesc", REG_SZ, description.c_str(),
+                        static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
     const std::wstring json = folder / L"results\\pc1.json";
     {
         testing::HeldOpenFile held(file);
@@ -204,7 +205,7 @@ TEST_F(UnattendedRunTest, TheJsonResultTellsEachNameExactly) {
     }
     testing::ForgetRestartDeletion(file);
     ::DeleteFileW(file.c_str());
-    testing::UnlockAndDelete(RegistryRoot::LocalMachine, classKey);
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, device);
 
     const std::string text = testing::ReadFileBytes(json);
     testing::SaveResultDocument(L"unattended-scan", text);
@@ -217,21 +218,20 @@ TEST_F(UnattendedRunTest, TheJsonResultTellsEachNameExactly) {
     ASSERT_EQ(reports.size(), 1u);
     // The log is in the ANSI code page, the document in UTF-8.
     const std::vector<std::string> logLines = LinesOf(platform::WideToUtf8(platform::AnsiToWide(reports[0])));
-    bool fileSeen = false, classSeen = false;
+    bool fileSeen = false, deviceSeen = false;
     for (const auto& item : result["scans"][0]["items"]) {
         const std::string line = item["line"];
         if (!line.empty()) {
             EXPECT_NE(std::find(logLines.begin(), logLines.end(), line), logLines.end()) << line;
         }
         if (item["kind"] == "matchedFile" && item["place"]["path"] == platform::WideToUtf8(file)) fileSeen = true;
-        if (item["kind"] == "serverRegistration") {
-            EXPECT_EQ(item["name"], platform::WideToUtf8(clsid));
-            EXPECT_EQ(item["place"]["key"], platform::WideToUtf8(classKey));
-            classSeen = true;
+        if (item["kind"] == "deviceKey" && item["place"]["key"] == platform::WideToUtf8(device)) {
+            EXPECT_EQ(item["outcome"], "removed");
+            deviceSeen = true;
         }
     }
     EXPECT_TRUE(fileSeen) << text;
-    EXPECT_TRUE(classSeen) << text;
+    EXPECT_TRUE(deviceSeen) << text;
 
     ExpectRun(L"/check /json \"" + json + L"\"", 0);
     const std::string check = testing::ReadFileBytes(json);
