@@ -74,7 +74,7 @@ Form2& Application::ReportForm() {
                                                            [form] { form->FlushReport(); });
         folders_ = std::make_unique<SystemFolderLister>();
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
-        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
+        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder(), LogFile::EntryStamp{}, policies_.keepLogs);
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
             state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_, keptReports_.get()});
         backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());

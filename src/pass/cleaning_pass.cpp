@@ -126,9 +126,9 @@ void CleaningPass::RunCleaningPass() {
     }
     RunStep(scan, PassStep::BrowserPages);
     scan.backupFolder = system_.BackupFolder();
-    // The next scan's two line breaks end its last line.
-    control_.AppendReport(RenderPassEnd(scan.backupFolder));
     scan.complete = true;
+    // The verdict is the scan's last line; the next scan's two line breaks end it.
+    control_.AppendReport(RenderPassEnd(scan.backupFolder) + RenderVerdict(scan));
 
     // The shell is started at the end of every pass that was not aborted.
     system_.StartShell();

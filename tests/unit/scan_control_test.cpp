@@ -21,8 +21,9 @@ const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
 const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
-// A completed pass's last line, with no line break.
-const std::wstring kEnd = L"Pages Reset... Done!";
+// A completed pass's last two lines, the verdict with no line break.
+const std::wstring kEnd = L"Pages Reset... Done!\r\nResult : Nothing found";
+std::wstring EndWith(const std::wstring& verdict) { return L"Pages Reset... Done!\r\nResult : " + verdict; }
 
 // Every cleaner of a completed pass, in order, and how many of them run
 // before each abort test.
@@ -361,8 +362,9 @@ TEST(ScanControl, NamedStreamsWithoutStreamScanFormScanAtOnce) {
     rig.control.OkClicked();
     EXPECT_TRUE(rig.state.NamedStreamsSupported);
     EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"show streams", L"close streams", L"close streams"}));
-    // No stream scan ran, so the report must not say that none was found.
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n" + kEnd);
+    // No stream scan ran, so the report must not say that none was found, nor its verdict.
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n" +
+                                            EndWith(L"0 removed, 0 left, 1 errors"));
     EXPECT_TRUE(rig.system.calls == std::vector<std::wstring>{L"start shell"});
 }
 
@@ -407,7 +409,7 @@ TEST(ScanControl, PassRemovesAndReportsEveryRecordedStream) {
                                             L"\r\nRemoved Data Streams:\r\n"
                                             L"C:\\windows\\notepad.exe:evil.exe\r\n"
                                             L"C:\\windows\\odd:name.txt\r\n"
-                                            L"\r\n\r\n" + kEnd);
+                                            L"\r\n\r\n" + EndWith(L"6 removed, 0 left, 1 errors"));
     const std::vector<std::wstring> expected = {
         L"kill C:\\windows\\notepad.exe:evil.exe",   L"kill C:\\windows\\notepad.exe:evil.exe,",
         L"delete C:\\windows\\notepad.exe:evil.exe", L"delete C:\\windows\\notepad.exe:evil.exe,",
@@ -436,7 +438,8 @@ TEST(ScanControl, StreamSummaryWritesRemovedOnlyWhenAFreshCheckShowsTheStreamGon
                                L"\r\n\r\n";
     // The second pass runs without a new stream scan and reports the same streams again.
     EXPECT_EQ(rig.control.ReportText(),
-              kScan1 + kHeader + block + kEnd + L"\r\n\r\n" + kScan2 + kHeader + block + kEnd);
+              kScan1 + kHeader + block + EndWith(L"7 removed, 2 left, 3 errors") + L"\r\n\r\n" + kScan2 + kHeader +
+                  block + EndWith(L"7 removed, 2 left, 3 errors"));
     const std::vector<std::wstring> checks = {L"C:\\windows\\a.dll:gone.exe", wide + L":stays\u00df",
                                               L"C:\\windows\\odd:name"};
     EXPECT_EQ(rig.system.streamChecks.size(), 6u);
@@ -459,7 +462,7 @@ TEST(ScanControl, AStreamWhoseBackupFailsIsStillRemovedAndSaysSoAfterItsLine) {
                                             L"Backup failed : C:\\windows\\a.dll:evil.exe\r\n"
                                             L"Backup failed : HKEY_CURRENT_USER\\Run\\evil.exe,\r\n"
                                             L"C:\\windows\\b.dll:kept\r\n"
-                                            L"\r\n\r\n" + kEnd);
+                                            L"\r\n\r\n" + EndWith(L"6 removed, 0 left, 3 errors"));
     // Removed all the same: the content is the hijacker's.
     EXPECT_NE(std::find(rig.system.calls.begin(), rig.system.calls.end(), L"delete C:\\windows\\a.dll:evil.exe"),
               rig.system.calls.end());
