@@ -109,14 +109,36 @@ const std::wstring kScan1UpToTheKeys = Lines({L"-- Scan 1 ----------------------
                                    L"Removed LEGACY___NS_Service_3 Key",
                                    L"Removed __NS_Service_3 Key"}) +
                             UninstallKeyLines();
-// Scan 1 ends with the folder its backups went to.
-std::wstring Scan1(const std::wstring& backupFolder) {
-    return kScan1UpToTheKeys + L"Backups saved in " + backupFolder + L"\r\nPages Reset... Done!";
+// Every trace the planter plants, one by one as the records count them
+// (each device key, service key and start-up value on its own).
+int PlantedTraceCount() {
+    const planter::Folders folders = planter::MachineFolders();
+    std::size_t traces = 0;
+    for (const planter::DeviceEntry& entry : planter::DeviceEntries()) traces += entry.withControlKey ? 3 : 2;
+    traces += planter::FakeServiceNames().size() + 2 * planter::ControlSets().size();
+    for (const planter::ProgramFile& file : planter::ProgramFiles()) {
+        ++traces;
+        if (file.name == planter::PlantedServerClass().fileName) ++traces;
+        if (file.name.find(L".exe") != std::wstring::npos) traces += planter::StartupKeys().size();
+    }
+    traces += 2 + planter::HostsFilePaths(folders).size() + 1;  // the fake shell files, hosts files, secure.html
+    traces += 2 + 6;                                             // the fixed keys, the Uninstall keys in both views
+    return static_cast<int>(traces);
 }
 
-// Scan 2 finds only the stopped services and writes the lines every pass writes.
+// Scan 1 ends with the folder its backups went to, and its verdict: the fake
+// services, stopped, stay registered.
+std::wstring Scan1(const std::wstring& backupFolder) {
+    const int services = static_cast<int>(planter::FakeServiceNames().size());
+    return kScan1UpToTheKeys + L"Backups saved in " + backupFolder + L"\r\nPages Reset... Done!\r\nResult : " +
+           std::to_wstring(PlantedTraceCount() - services) + L" removed, " + std::to_wstring(services) +
+           L" left, 0 errors";
+}
+
+// Scan 2 finds nothing: it writes the lines every pass writes, and stops the stopped services again.
 const std::wstring kScan2 = Lines({L"-- Scan 2 ---------------------------"}) + kHeader + StopLines() +
-                            Lines({L"Attempted Clean Of Temp folder."}) + L"Pages Reset... Done!";
+                            Lines({L"Attempted Clean Of Temp folder."}) +
+                            L"Pages Reset... Done!\r\nResult : Nothing found";
 
 const std::string kLeftOnPurpose =
     " (registered and stopped: the program stops the fake services and does not delete them)\n";
@@ -260,7 +282,14 @@ TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     for (const auto& item : result["scans"][0]["items"])
         removedFiles += item["kind"] == "matchedFile" && item["outcome"] == "removed";
     EXPECT_EQ(removedFiles, planter::ProgramFiles().size());
+    // The counts the verdict lines give.
+    const int services = static_cast<int>(planter::FakeServiceNames().size());
+    EXPECT_EQ(result["scans"][0]["counts"]["found"], PlantedTraceCount());
+    EXPECT_EQ(result["scans"][0]["counts"]["removed"], PlantedTraceCount() - services);
+    EXPECT_EQ(result["scans"][0]["counts"]["left"], services);
+    EXPECT_EQ(result["scans"][0]["counts"]["errors"], 0);
     EXPECT_EQ(result["scans"][1]["counts"]["found"], 0);
+    EXPECT_EQ(result["scans"][1]["counts"]["errors"], 0);
 }
 
 }  // namespace

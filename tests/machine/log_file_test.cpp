@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -102,7 +103,13 @@ TEST(LogFile, SecondLineTellsWindowsItsBitnessAndTheRights) {
                           elevation.TokenIsElevated != 0;
     ::CloseHandle(token);
     const std::string rights = elevated ? ", run as administrator" : ", run without administrator rights";
-    EXPECT_EQ(line.rfind("Windows 10.", 0), 0u) << line;  // a fresh prefix is Windows 10
+    // "Windows " and the kernel's major.minor.build.
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    const std::string version = line.substr(0, comma);
+    EXPECT_EQ(version.rfind("Windows ", 0), 0u) << line;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << line;
+    EXPECT_EQ(version.find_first_not_of("0123456789.", 8), std::string::npos) << line;
     EXPECT_NE(line.find(", 64-bit" + rights), std::string::npos) << line;
     EXPECT_EQ(line.size(), line.find(rights) + rights.size()) << line;
 }
