@@ -666,3 +666,85 @@ TEST(ScanControl, ACheckIsIgnoredWhileAPassRuns) {
 
 }  // namespace
 }  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+using testing::ScanRig;
+
+ScanItem MatchedFile(const std::wstring& path, const std::string& entry) {
+    ScanItem file;
+    file.kind = ItemKind::MatchedFile;
+    file.place.path = path;
+    file.name = path;
+    file.listEntry = entry;
+    return file;
+}
+
+// The paths of the files each pass's sweep acted on.
+std::vector<std::vector<std::wstring>> SweptFiles(const testing::FakePassSystem& system) {
+    std::vector<std::vector<std::wstring>> passes;
+    for (const StepRecord& step : system.acted) {
+        if (step.step != PassStep::FileSweep) continue;
+        passes.emplace_back();
+        for (const ScanItem& item : step.items) passes.back().push_back(item.place.path);
+    }
+    return passes;
+}
+
+// A check's findings go to the findings window; Remove Selected is scan 1 on
+// the ticked ones that its own finding half finds again exactly as they were,
+// and scan 2 is whole again.
+TEST(ScanControl, RemoveSelectedActsOnlyOnTickedFindingsThatAreStillAsFound) {
+    struct Case {
+        const char* what;
+        std::vector<ScanItem> atScan;       // what the sweep finds when the scan runs
+        std::vector<std::wstring> scan1;    // the files scan 1 acts on
+    };
+    const ScanItem a = MatchedFile(L"C:\\windows\\a.dll", "aa");
+    const ScanItem b = MatchedFile(L"C:\\windows\\b.dll", "bb");
+    const Case cases[] = {
+        {"as found", {a, b}, {L"C:\\windows\\b.dll"}},
+        {"the ticked file now matches another entry", {a, MatchedFile(L"C:\\windows\\b.dll", "cc")}, {}},
+        {"the ticked file is gone, a new one came", {a, MatchedFile(L"C:\\windows\\c.dll", "cc")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanRig rig;
+        rig.system.found[PassStep::FileSweep] = {a, b};
+        rig.control.CheckClicked();
+        ASSERT_EQ(rig.forms.findings.size(), 1u);
+        const std::vector<FindingGroup>& groups = rig.forms.findings[0];
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].title, L"Listed files");
+        ASSERT_EQ(groups[0].rows.size(), 2u);
+        EXPECT_EQ(groups[0].rows[1].kind, L"Listed file");
+        EXPECT_EQ(groups[0].rows[1].place, L"C:\\windows\\b.dll");
+
+        rig.system.found[PassStep::FileSweep] = c.atScan;
+        rig.system.acted.clear();
+        rig.prompts.answers = {Y::Yes, Y::Yes};  // the shell question, then "second"
+        rig.control.RemoveSelected({groups[0].rows[1].key});
+        ASSERT_EQ(rig.control.Scans().size(), 2u);
+        EXPECT_EQ(rig.prompts.shown.size(), 3u) << "the shell question, the notification, the rescan question";
+        const std::vector<std::vector<std::wstring>> swept = SweptFiles(rig.system);
+        ASSERT_EQ(swept.size(), 2u);
+        EXPECT_EQ(swept[0], c.scan1);
+        EXPECT_EQ(swept[1].size(), 2u) << "scan 2 acts on all it finds";
+        // A later OK is whole again.
+        rig.system.acted.clear();
+        rig.prompts.answers = {Y::Yes};
+        rig.control.OkClicked();
+        ASSERT_EQ(SweptFiles(rig.system).size(), 1u);
+        EXPECT_EQ(SweptFiles(rig.system)[0].size(), 2u);
+    }
+}
+
+TEST(ScanControl, ACheckThatFindsNothingShowsNoFindingsWindow) {
+    ScanRig rig;
+    rig.control.CheckClicked();
+    EXPECT_TRUE(rig.forms.findings.empty());
+}
+
+}  // namespace
+}  // namespace kestrine
