@@ -113,6 +113,19 @@ struct FindingsForm::Window {
         Place(list, m, listTop, inner, listHeight);
         Place(remove, width - m - 2 * bw - ui::Scale(10), buttonsTop, bw, bh);
         Place(close, width - m - bw, buttonsTop, bw, bh);
+        FitPlaceColumn();
+    }
+
+    // The place column as wide as its longest text (the list scrolls
+    // sideways for it), and at least to the list's right edge.
+    void FitPlaceColumn() {
+        if (list == nullptr) return;
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE);
+        RECT client{};
+        ::GetClientRect(list, &client);
+        const int rest = static_cast<int>(client.right - ::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+        if (::SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0) < rest)
+            ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(rest, 0));
     }
 
     static void Place(HWND control, int x, int y, int w, int h) {
@@ -155,6 +168,7 @@ struct FindingsForm::Window {
                 AddRow(row.kind, row.place, static_cast<LPARAM>(keys.size() - 1));
             }
         }
+        FitPlaceColumn();
         ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         ::InvalidateRect(list, nullptr, TRUE);
         filling = false;
