@@ -219,4 +219,8 @@ void Application::ShowFindings(const std::vector<FindingGroup>& groups) {
     findingsForm_->Show(reportForm_->Handle(), groups);
 }
 
+void Application::CloseFindings() {
+    if (findingsForm_) findingsForm_->Close();
+}
+
 }  // namespace kestrine

@@ -50,6 +50,7 @@ public:
     bool ShowStreamScanForm() override;
     void CloseStreamScanForm() override;
     void ShowFindings(const std::vector<FindingGroup>& groups) override;
+    void CloseFindings() override;
 
 private:
     void StartClicked();

@@ -96,8 +96,8 @@ struct FindingsForm::Window {
                 ::SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
             }
         }
-        remove = ui::AddButton(hwnd, ids::kFindingsCommand1, L"Remove Selected", 0, 0, 10, 10, f);
-        close = ui::AddButton(hwnd, ids::kFindingsCommand2, L"Close", 0, 0, 10, 10, f);
+        remove = ui::AddButton(hwnd, ids::kFindingsCommand1, L"&Remove Selected", 0, 0, 10, 10, f);
+        close = ui::AddButton(hwnd, ids::kFindingsCommand2, L"&Close", 0, 0, 10, 10, f);
     }
 
     void Layout(int width, int height) {
@@ -240,6 +240,7 @@ struct FindingsForm::Window {
     }
 
     void Hide() {
+        if (!::IsWindowVisible(hwnd)) return;
         HWND owner = ::GetWindow(hwnd, GW_OWNER);
         ::ShowWindow(hwnd, SW_HIDE);
         if (owner) ::SetForegroundWindow(owner);
@@ -250,7 +251,8 @@ FindingsForm::FindingsForm(std::function<void(FindingSelection)> removeSelected)
     : window_(std::make_unique<Window>()) {
     window_->removeSelected = std::move(removeSelected);
     const wchar_t* cls = ui::RegisterFormClass(L"KestrineFindings", &Window::Proc);
-    ui::CreateForm(cls, L"Kestrine Findings", WS_OVERLAPPEDWINDOW, kWidth, kHeight, window_.get());
+    // Children clipped, so a resize does not paint over the list and the buttons.
+    ui::CreateForm(cls, L"Kestrine Findings", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kWidth, kHeight, window_.get());
 }
 
 FindingsForm::~FindingsForm() {

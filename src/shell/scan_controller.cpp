@@ -37,6 +37,7 @@ void ScanController::Load() {
 void ScanController::OkClicked() {
     if (!buttons_.okVisible) return;
     selection_.reset();
+    parts_.forms.CloseFindings();
     StartScan();
 }
 

@@ -25,6 +25,8 @@ public:
     // the user to remove the ticked ones (ScanController::RemoveSelected) or
     // close. Nothing where no one looks at a window.
     virtual void ShowFindings(const std::vector<FindingGroup>& groups) { (void)groups; }
+    // A scan of everything starts: the findings window, if open, has no more to offer.
+    virtual void CloseFindings() {}
 };
 
 }  // namespace kestrine

@@ -85,6 +85,8 @@ public:
     void CloseStreamScanForm() override { calls.push_back(L"close streams"); }
     std::vector<std::vector<FindingGroup>> findings;  // each findings window shown
     void ShowFindings(const std::vector<FindingGroup>& groups) override { findings.push_back(groups); }
+    int findingsClosed = 0;
+    void CloseFindings() override { ++findingsClosed; }
 };
 
 class FakeVolumes final : public VolumeFlagsProbe {

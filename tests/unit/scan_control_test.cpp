@@ -731,10 +731,12 @@ TEST(ScanControl, RemoveSelectedActsOnlyOnTickedFindingsThatAreStillAsFound) {
         ASSERT_EQ(swept.size(), 2u);
         EXPECT_EQ(swept[0], c.scan1);
         EXPECT_EQ(swept[1].size(), 2u) << "scan 2 acts on all it finds";
-        // A later OK is whole again.
+        // A later OK is whole again, and takes the findings window away.
+        EXPECT_EQ(rig.forms.findingsClosed, 0);
         rig.system.acted.clear();
         rig.prompts.answers = {Y::Yes};
         rig.control.OkClicked();
+        EXPECT_EQ(rig.forms.findingsClosed, 1);
         ASSERT_EQ(SweptFiles(rig.system).size(), 1u);
         EXPECT_EQ(SweptFiles(rig.system)[0].size(), 2u);
     }
