@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/unattended_run.h"
 #include "core/settings.h"
+#include "platform/message_box.h"
 #include "shell/command_line.h"
 #include "streams/system_named_streams.h"
 
@@ -32,6 +33,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     kestrine::SystemNamedStreams streams;
     const kestrine::CommandLine commandLine = kestrine::ReadCommandLine(Arguments());
+    if (commandLine.usage) {
+        kestrine::platform::ShowMessage(nullptr, kestrine::UsageText(), kestrine::UsageTitle(),
+                                        kestrine::platform::MessageButtons::Ok,
+                                        kestrine::platform::MessageIcon::Information);
+        return 0;
+    }
     if (commandLine.unattended) {
         kestrine::UnattendedRun run(streams, kestrine::settings::UpdateBaseUrl, kestrine::settings::ListPublicKey,
                                     commandLine);

@@ -12,6 +12,7 @@
 #include "pass/live_pass_system.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/folder_listing.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "reflist/reference_list_loader.h"
@@ -128,9 +129,12 @@ UnattendedRun::UnattendedRun(NamedStreamSystem& streams, std::string updateBaseU
 bool UnattendedRun::WriteLogEntry(const std::wstring& report) {
     const std::wstring& place = commandLine_.options.logPath;
     if (!place.empty()) {
+        std::vector<std::wstring> made;
         for (const std::wstring& folder : FoldersHoldingFile(place))
-            if (!platform::FolderExists(folder)) platform::MakeFolder(folder);
+            if (!platform::FolderExists(folder) && platform::MakeFolder(folder).ok) made.push_back(folder);
         if (AppendLogEntry(place, report).ok) return true;
+        // A log that could not be written leaves no folders made for it behind.
+        for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyFolder(*it);
     }
     const bool written = AppendLogEntry(BesideTheProgram(), report).ok;
     return written && place.empty();

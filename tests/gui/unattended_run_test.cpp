@@ -175,6 +175,8 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         std::string line;
     };
     const std::string listPlace = Narrow(listPath);
+    std::wstring longPlace = folder / L"long";
+    while (longPlace.size() <= 1024) longPlace += L"\\abcdefgh";
     const Case cases[] = {
         {"missing list", std::nullopt, L"/scan", "Not started : reference list missing : " + listPlace},
         {"damaged list", std::string("\r\n\r\n"), L"/scan", "Not started : reference list damaged : " + listPlace},
@@ -183,6 +185,9 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         {"a check that would remove", list, L"/check /scan", "Not started : /check cannot be combined with /scan"},
         {"a check that would end the shell", list, L"/check /restart-shell",
          "Not started : /check cannot be combined with /restart-shell"},
+        {"a forgotten log path", list, L"/log /scan", "Not started : /log needs a path"},
+        {"a log path too long", list, L"/scan /log \"" + longPlace + L"\"",
+         "Not started : /log path longer than 1024 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,6 +197,36 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         ExpectRun(c.arguments, 3);
         EXPECT_EQ(LogFileReports(testing::ReadFileBytes(besideLog)), std::vector<std::string>{c.line});
     }
+    EXPECT_EQ(::GetFileAttributesW(L"C:\\scan"), INVALID_FILE_ATTRIBUTES) << "/scan was taken for the log's path";
+    EXPECT_EQ(::GetFileAttributesW((folder / L"long").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "folders were made for a log path that was refused";
+}
+
+TEST_F(UnattendedRunTest, FoldersMadeForALogThatFailsAreRemovedAgain) {
+    // The folders can be made, the file cannot: its name is not a valid one.
+    ExpectRun(L"/scan /log \"" + (folder / L"made\\deeper\\bad*name.txt") + L"\"", 2);
+    EXPECT_EQ(::GetFileAttributesW((folder / L"made").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(besideLog)).size(), 1u) << "the entry went beside the program";
+}
+
+TEST_F(UnattendedRunTest, UsageShowsEverySwitchAndTheExitCodesAndGivesZero) {
+    for (const wchar_t* arguments : {L"/?", L"-?", L"/HELP", L"/scan /?"}) {
+        SCOPED_TRACE(Narrow(arguments));
+        ui::Program program = ui::Program::Start(exe, arguments);
+        ASSERT_TRUE(program.started());
+        const ui::MessageBoxInfo box = ui::WaitForMessageBox(program.pid(), L"Kestrine");
+        ASSERT_TRUE(box) << "no usage box";
+        for (const char* part : {"/scan", "/restart-shell", "/check", "/log PATH", "/update", "Exit codes:",
+                                 "\r\n3 : "})
+            EXPECT_TRUE(Contains(Narrow(box.text), part)) << part << " is missing from:\n" << Narrow(box.text);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        ASSERT_TRUE(ui::Answer(box, IDOK));
+        DWORD code = 99;
+        ASSERT_TRUE(program.WaitForExit(15000, &code));
+        EXPECT_EQ(code, 0u);
+    }
+    // Nothing ran: no log entry.
+    EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(UnattendedRunTest, LogGoesToTheNamedFileInAFolderMadeForIt) {
