@@ -20,7 +20,7 @@ LogFile::LogFile(Prompter& prompts, std::wstring programFolder, Clock clock)
 platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText, LogFile::Clock clock) {
     const std::wstring time = clock.time ? clock.time() : platform::CurrentTimeText();
     const std::wstring date = clock.date ? clock.date() : platform::CurrentShortDateText();
-    return platform::AppendToFile(path, platform::WideToAnsi(LogEntryText(time, date, reportText)));
+    return platform::AppendToPlainFile(path, platform::WideToAnsi(LogEntryText(time, date, reportText)));
 }
 
 bool LogFile::SaveLogFile(const std::wstring& reportText) {

@@ -33,8 +33,10 @@ private:
 };
 
 // Appends one entry with the report to the file at the path (created when
-// missing), as Save Log... does but without a message; all or nothing. The
-// system's clock unless given.
+// missing), as Save Log... does but without a message; all or nothing. Only
+// to a plain file with one link (platform::AppendToPlainFile): a log name
+// planted as a link fails like any unwritable place. The system's clock
+// unless given.
 platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText,
                                      LogFile::Clock clock = {});
 
