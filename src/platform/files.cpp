@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/handles.h"
+#include "platform/held_folder.h"
 
 namespace kestrine::platform {
 
@@ -108,19 +109,10 @@ bool IsThePlainFileNamed(HANDLE file, const std::wstring& path) {
     if (!::GetFileInformationByHandle(file, &information)) return false;
     if (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
     if (information.nNumberOfLinks != 1) return false;
-    wchar_t resolved[MAX_PATH + 1] = {};
-    std::wstring longResolved;
-    DWORD length = ::GetFinalPathNameByHandleW(file, resolved, MAX_PATH + 1, FILE_NAME_NORMALIZED);
-    if (length > MAX_PATH) {
-        longResolved.resize(length);
-        length = ::GetFinalPathNameByHandleW(file, longResolved.data(), length, FILE_NAME_NORMALIZED);
-        longResolved.resize(length);
-    } else {
-        longResolved.assign(resolved, length);
-    }
+    const std::wstring resolved = ResolvedPathOf(file);
     // No resolved name to compare is no evidence of a link: the handle's own checks stand.
-    if (length == 0) return true;
-    const std::wstring_view asked = LastPart(path), got = LastPart(longResolved);
+    if (resolved.empty()) return true;
+    const std::wstring_view asked = LastPart(path), got = LastPart(resolved);
     return ::CompareStringOrdinal(asked.data(), static_cast<int>(asked.size()), got.data(),
                                   static_cast<int>(got.size()), TRUE) == CSTR_EQUAL;
 }

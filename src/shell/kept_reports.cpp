@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
+#include "platform/held_folder.h"
 #include "platform/protected_folders.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -42,6 +43,10 @@ KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock) : folder_(st
 void KeptReports::KeepReport(const std::wstring& reportText) {
     lastWritten_.clear();
     if (folder_.empty() || !platform::CreateProtectedFolder(folder_).ok) return;
+    // Written and pruned only while the folder is held as itself: a folder
+    // planted as a link to another one gets no report there and loses none of its files.
+    const platform::HeldFolder held(folder_);
+    if (!held.valid()) return;
     const std::string bytes = platform::WideToAnsi(LogEntryText(clock_.time(), clock_.date(), reportText));
     const platform::LocalTime now = platform::CurrentLocalTime();
     std::wstring written;
@@ -58,7 +63,8 @@ void KeptReports::KeepReport(const std::wstring& reportText) {
     std::vector<std::wstring> files;
     for (const platform::FolderEntry& entry : listing.entries)
         if (!entry.IsFolder() && !entry.IsLink()) files.push_back(entry.name);
-    for (const std::wstring& old : KeptReportsToRemove(files, written)) platform::DeleteFilePath(folder_ + L"\\" + old);
+    // Each through the handle it was checked on: a plain file of this folder with one name.
+    for (const std::wstring& old : KeptReportsToRemove(files, written)) held.DeletePlainFile(old);
 }
 
 }  // namespace kestrine

@@ -21,7 +21,8 @@ public:
     // folder: where the reports go (made when needed); the system's clock unless given.
     explicit KeptReports(std::wstring folder, LogFile::Clock clock = {});
     // Writes the report as a new file and removes the oldest beyond the 50
-    // newest. A report that cannot be kept is passed over: nothing is shown.
+    // newest, each a plain file of the folder with one name. A report that
+    // cannot be kept (also: the folder is a link) is passed over: nothing is shown.
     void KeepReport(const std::wstring& reportText) override;
     // The file the last report went to; empty when none was written.
     const std::wstring& LastWritten() const { return lastWritten_; }
