@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/held_folder.h"
 #include "platform/file_stamps.h"
 #include "platform/protected_folders.h"
 #include "reflist/digest_text.h"
@@ -37,14 +38,38 @@ std::wstring ProgramBackupsFolder() {
 void BackupSession::BeginPass() {
     folderName_ = NowFolderName();
     folder_.clear();
+    held_.clear();
     manifestStarted_ = false;
     next_ = 1;
+}
+
+bool BackupSession::HoldBase() {
+    held_.clear();
+    // The folder above the backups folder (Kestrine), then the backups folder,
+    // each made when missing and held as itself before anything is made in
+    // it: planted as a link, one of them would have the pass's copies and
+    // manifest made wherever the link leads.
+    const std::size_t cut = base_.find_last_of(L"\\/");
+    const std::wstring parent = cut == std::wstring::npos ? std::wstring() : base_.substr(0, cut);
+    for (const std::wstring& folder : {parent, base_}) {
+        if (folder.empty() || folder.back() == L':') continue;  // a drive root is no folder of ours
+        platform::HeldFolder held(folder);
+        if (!held.valid() && platform::PathIsGone(folder) && platform::CreateProtectedFolder(folder).ok)
+            held = platform::HeldFolder(folder);
+        if (!held.valid()) {
+            held_.clear();
+            return false;
+        }
+        held_.push_back(std::move(held));
+    }
+    return true;
 }
 
 bool BackupSession::MakeFolder() {
     if (!folder_.empty()) return true;
     // Without a base the names alone would point at the current drive's root.
     if (base_.empty()) return false;
+    if (!HoldBase()) return false;
     if (folderName_.empty()) folderName_ = NowFolderName();
     // Two passes in the same second get folders of their own.
     for (int copy = 1; copy < 100; ++copy) {
@@ -54,6 +79,9 @@ bool BackupSession::MakeFolder() {
         // A restore runs as administrator and writes what this folder says:
         // only SYSTEM and the Administrators may change it.
         if (!platform::CreateProtectedFolder(candidate).ok) return false;
+        platform::HeldFolder pass(candidate);
+        if (!pass.valid()) return false;
+        held_.push_back(std::move(pass));
         folder_ = candidate;
         return true;
     }

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backup/backup_text.h"
 #include "core/backups.h"
 #include "platform/hashing.h"
+#include "platform/held_folder.h"
 
 namespace kestrine {
 
@@ -17,6 +19,7 @@ class BackupSession final : public Backups {
 public:
     // backupsFolder: made when needed, with the folders above it, all with
     // an access list that only SYSTEM and the Administrators may change.
+    // Nothing is saved while it or its parent is not a real folder (a link).
     explicit BackupSession(std::wstring backupsFolder) : base_(std::move(backupsFolder)) {}
     // Later items go into a new folder named for now.
     void BeginPass() override;
@@ -29,6 +32,9 @@ public:
     std::wstring Folder() const override { return folder_; }
 
 private:
+    // Makes the backups folder when missing and holds it and its parent as
+    // themselves; false when either is not a real folder (a link, say).
+    bool HoldBase();
     bool MakeFolder();
     bool StoreKey(platform::RegistryRoot root, const std::wstring& path, const std::wstring& accessList);
     // Writes the item and its manifest line; false when either fails.
@@ -43,6 +49,8 @@ private:
     bool manifestStarted_ = false;  // backup.txt of this folder holds its mark
     std::size_t next_ = 1;
     std::optional<platform::Md5Provider> md5_;
+    // Kestrine, Backups and this pass's folder, held while the pass writes into them.
+    std::vector<platform::HeldFolder> held_;
 };
 
 // "<ProgramData>\Kestrine", where the program keeps what it acts on later;

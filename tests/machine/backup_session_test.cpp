@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,32 @@ TEST(BackupSession, NoBackupWhereTheFolderCannotBeMadeOrTheItemRead) {
     EXPECT_FALSE(session.SaveKey(RegistryRoot::LocalMachine, L"Software\\KestrineTest-never-there"));
     EXPECT_EQ(session.Folder(), L"") << "a failed item makes no folder";
     EXPECT_TRUE(platform::FileExists(file));
+}
+
+// Kestrine or its Backups planted as a link to another folder: nothing is
+// saved there, and the folder it leads to gains nothing.
+TEST(BackupSession, NoBackupThroughAFolderPlantedAsALink) {
+    for (const wchar_t* linked : {L"Kestrine", L"Kestrine\\Backups"}) {
+        SCOPED_TRACE(std::string(linked, linked + std::wcslen(linked)));
+        ScratchFolder scratch(L"backuplink");
+        const std::wstring file = scratch / L"hijacker.dll";
+        testing::WriteFileBytes(file, "MZ");
+        const std::wstring canary = scratch / L"canary";
+        ASSERT_TRUE(::CreateDirectoryW(canary.c_str(), nullptr));
+        testing::WriteFileBytes(canary + L"\\system.dll", "someone's");
+        if (std::wstring(linked) != L"Kestrine") {
+            ASSERT_TRUE(::CreateDirectoryW((scratch / L"Kestrine").c_str(), nullptr));
+        }
+        ASSERT_TRUE(testing::PlantFolderLink(canary, scratch / linked));
+
+        BackupSession session(scratch / L"Kestrine\\Backups");
+        session.BeginPass();
+        EXPECT_FALSE(session.SaveFile(file));
+        EXPECT_EQ(session.Folder(), L"");
+        EXPECT_EQ(testing::NamesMatching(canary + L"\\*"),
+                  (std::vector<std::wstring>{L".", L"..", L"system.dll"}));
+        EXPECT_TRUE(testing::RemoveFolderLink(scratch / linked));
+    }
 }
 
 // One session hashes every file of every pass: each digest is of its own
