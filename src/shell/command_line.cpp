@@ -39,13 +39,17 @@ CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
             line.options.update = true;
         } else if (name == L"?" || name == L"help") {
             line.usage = true;
-        } else if (name == L"log") {
-            // "/log /scan" is a forgotten path, not a log file named "/scan".
+        } else if (name == L"log" || name == L"json") {
+            // "/log /scan" is a forgotten path, not a file named "/scan".
             if (i + 1 >= arguments.size() || arguments[i + 1].empty() || StartsLikeAnOption(arguments[i + 1])) {
-                problem(L"Not started : /log needs a path");
+                problem(L"Not started : /" + name + L" needs a path");
                 continue;
             }
             const std::wstring& path = arguments[++i];
+            if (name == L"json") {
+                line.options.jsonPath = path;
+                continue;
+            }
             if (path.size() > kLongestLogPath) {
                 // Not kept: the line saying why goes beside the program, and no folder is made for it.
                 problem(L"Not started : /log path longer than " + std::to_wstring(kLongestLogPath) +
@@ -74,13 +78,14 @@ CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
 std::wstring UsageTitle() { return L"Kestrine"; }
 
 std::wstring UsageText() {
-    return L"kestrine.exe [/scan [/restart-shell] | /check] [/log PATH] [/update]\r\n"
+    return L"kestrine.exe [/scan [/restart-shell] | /check] [/log PATH] [/json PATH] [/update]\r\n"
            L"\r\n"
            L"Without arguments: the program with its windows.\r\n"
            L"/scan : remove without a window, scan twice, append the report to the log.\r\n"
            L"/restart-shell : with /scan, explorer.exe may be ended and is started again.\r\n"
            L"/check : only look, change nothing, and append what was found to the log.\r\n"
            L"/log PATH : append the log entry to PATH instead of KS LogFile.txt beside the program.\r\n"
+           L"/json PATH : also write what the run found and did as a JSON document to PATH.\r\n"
            L"/update : first download a newer reference list.\r\n"
            L"/? : this message.\r\n"
            L"\r\n"

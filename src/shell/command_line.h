@@ -17,6 +17,7 @@ struct UnattendedOptions {
     bool update = false;        // update check and download before the scan
     bool check = false;         // "/check": only find, change nothing
     std::wstring logPath;       // empty: "KS LogFile.txt" beside the program
+    std::wstring jsonPath;      // "/json PATH": the run's records as JSON; empty: none
 };
 
 struct CommandLine {
@@ -29,11 +30,11 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Names are case-insensitive
-// and begin with "/" or "-"; "/log" takes the next argument as its path,
-// unless that begins with "/" or "-" (then it is the next option, and /log
-// has no path). Options are "/restart-shell", "/log PATH" and "/update";
-// they need "/scan", or "/check" instead, which takes "/log" and "/update"
-// but neither "/scan" nor "/restart-shell".
+// and begin with "/" or "-"; "/log" and "/json" take the next argument as
+// their path, unless that begins with "/" or "-" (then it is the next option,
+// and the path is missing). Options are "/restart-shell", "/log PATH",
+// "/json PATH" and "/update"; they need "/scan", or "/check" instead, which
+// takes "/log" and "/update" but neither "/scan" nor "/restart-shell".
 CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments);
 
 // The usage box's title and text: each switch and the exit codes.

@@ -35,7 +35,8 @@ void OpenKeptReportsFolder(void* owner) {
     platform::ShellExecuteItem(request);  // nothing is said when no program opens it
 }
 
-KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock) : folder_(std::move(folder)), clock_(std::move(clock)) {
+KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock, std::size_t limit)
+    : folder_(std::move(folder)), clock_(std::move(clock)), limit_(limit == 0 ? kKeptReportsLimit : limit) {
     if (!clock_.time) clock_.time = [] { return platform::CurrentTimeText(); };
     if (!clock_.date) clock_.date = [] { return platform::CurrentShortDateText(); };
 }
@@ -64,7 +65,7 @@ void KeptReports::KeepReport(const std::wstring& reportText) {
     for (const platform::FolderEntry& entry : listing.entries)
         if (!entry.IsFolder() && !entry.IsLink()) files.push_back(entry.name);
     // Each through the handle it was checked on: a plain file of this folder with one name.
-    for (const std::wstring& old : KeptReportsToRemove(files, written)) held.DeletePlainFile(old);
+    for (const std::wstring& old : KeptReportsToRemove(files, written, limit_)) held.DeletePlainFile(old);
 }
 
 }  // namespace kestrine

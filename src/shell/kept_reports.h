@@ -18,10 +18,11 @@ void OpenKeptReportsFolder(void* owner);
 
 class KeptReports final : public ReportKeeper {
 public:
-    // folder: where the reports go (made when needed); the system's clock unless given.
-    explicit KeptReports(std::wstring folder, LogFile::Clock clock = {});
-    // Writes the report as a new file and removes the oldest beyond the 50
-    // newest, each a plain file of the folder with one name. A report that
+    // folder: where the reports go (made when needed); the system's clock
+    // unless given; limit: how many stay (0: the 50 newest).
+    explicit KeptReports(std::wstring folder, LogFile::Clock clock = {}, std::size_t limit = 0);
+    // Writes the report as a new file and removes the oldest beyond the
+    // limit, each a plain file of the folder with one name. A report that
     // cannot be kept (also: the folder is a link) is passed over: nothing is shown.
     void KeepReport(const std::wstring& reportText) override;
     // The file the last report went to; empty when none was written.
@@ -30,6 +31,7 @@ public:
 private:
     std::wstring folder_;
     LogFile::Clock clock_;
+    std::size_t limit_;
     std::wstring lastWritten_;
 };
 
