@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backup/backup_session.h"
+#include "backup/own_folders.h"
 #include "core/reference_list.h"
 #include "core/scan_records.h"
 #include "core/scan_state.h"
@@ -209,7 +210,9 @@ int UnattendedRun::Run() {
     NoReportWindow window;
     NoSaveLog noSaveLog;
     UnattendedForms forms(state, list, streams_);
-    KeptReports kept(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
+    // One owner probe for the run: the kept reports and the backups share it.
+    OwnFolders ownFolders(platform::ProgramDataFolder());
+    KeptReports kept(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs, &ownFolders);
     std::unique_ptr<ScanController> control;
     // A trapped error, told by the run's own message lines, is an error of the run.
     int trappedErrors = 0;
@@ -221,7 +224,7 @@ int UnattendedRun::Run() {
         ScanControlParts{state, window, answers, forms, streams_, noSaveLog, &kept});
     forms.SetScanControl(control.get());
     state.ProcedureErrors = &answers;
-    BackupSession backups(ProgramBackupsFolder());
+    BackupSession backups(ProgramBackupsFolder(), &ownFolders);
     // What the program keeps beside itself survives its own temp clean.
     std::vector<std::wstring> programFiles = {listPath, BesideTheProgram(), ProgramBackupsFolder()};
     if (!options.logPath.empty()) programFiles.push_back(options.logPath);

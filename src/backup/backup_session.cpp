@@ -1,6 +1,7 @@
 #include "backup/backup_session.h"
 
 #include "backup/key_export.h"
+#include "backup/own_folders.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -35,34 +36,37 @@ std::wstring ProgramBackupsFolder() {
     return own.empty() ? std::wstring() : Joined(own, L"Backups");
 }
 
+BackupSession::BackupSession(std::wstring backupsFolder, OwnFolders* owners)
+    : base_(std::move(backupsFolder)), owners_(owners) {
+    if (!owners_) owners_ = &ownOwners_.emplace(DataFolderAbove(base_));
+}
+
+std::vector<OwnFolderNote> BackupSession::TakeFolderNotes() {
+    std::vector<OwnFolderNote> taken;
+    taken.swap(notes_);
+    return taken;
+}
+
 void BackupSession::BeginPass() {
     folderName_ = NowFolderName();
     folder_.clear();
     held_.clear();
+    baseFailed_ = false;
     manifestStarted_ = false;
     next_ = 1;
 }
 
 bool BackupSession::HoldBase() {
-    held_.clear();
-    // The folder above the backups folder (Kestrine), then the backups folder,
-    // each made when missing and held as itself before anything is made in
-    // it: planted as a link, one of them would have the pass's copies and
-    // manifest made wherever the link leads.
-    const std::size_t cut = base_.find_last_of(L"\\/");
-    const std::wstring parent = cut == std::wstring::npos ? std::wstring() : base_.substr(0, cut);
-    for (const std::wstring& folder : {parent, base_}) {
-        if (folder.empty() || folder.back() == L':') continue;  // a drive root is no folder of ours
-        platform::HeldFolder held(folder);
-        if (!held.valid() && platform::PathIsGone(folder) && platform::CreateProtectedFolder(folder).ok)
-            held = platform::HeldFolder(folder);
-        if (!held.valid()) {
-            held_.clear();
-            return false;
-        }
-        held_.push_back(std::move(held));
-    }
-    return true;
+    // Kestrine and its Backups are held as the program's own before anything
+    // is made in them: a link, a file or a folder others may change in their
+    // place is moved aside first, so the pass's copies and manifest go nowhere
+    // a squatter chose.
+    if (baseFailed_) return false;
+    HeldOwnFolders own = owners_->Hold(base_);
+    for (OwnFolderNote& note : own.notes) notes_.push_back(std::move(note));
+    baseFailed_ = !own.ok;
+    held_ = std::move(own.held);
+    return own.ok;
 }
 
 bool BackupSession::MakeFolder() {
@@ -75,11 +79,11 @@ bool BackupSession::MakeFolder() {
     for (int copy = 1; copy < 100; ++copy) {
         const std::wstring name = copy == 1 ? folderName_ : folderName_ + L" (" + std::to_wstring(copy) + L")";
         const std::wstring candidate = Joined(base_, name);
-        if (platform::FolderExists(candidate) || platform::FileExists(candidate)) continue;
+        if (!platform::PathIsGone(candidate)) continue;
         // A restore runs as administrator and writes what this folder says:
         // only SYSTEM and the Administrators may change it.
-        if (!platform::CreateProtectedFolder(candidate).ok) return false;
-        platform::HeldFolder pass(candidate);
+        if (!platform::MakeProtectedFolder(candidate).ok) return false;
+        platform::HeldFolder pass = held_.back().Child(name);
         if (!pass.valid()) return false;
         held_.push_back(std::move(pass));
         folder_ = candidate;

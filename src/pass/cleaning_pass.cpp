@@ -95,6 +95,7 @@ StepRecord CleaningPass::RemoveStreams(const StepRecord& found) {
 
 void CleaningPass::RunStep(ScanRecords& scan, PassStep step) {
     StepRecord done = system_.Act(system_.Find(step));
+    done.folderNotes = system_.TakeFolderNotes();
     control_.AppendReport(RenderStep(done, scan.streams));
     scan.steps.push_back(std::move(done));
 }
@@ -114,6 +115,7 @@ void CleaningPass::RunCleaningPass() {
     control_.AppendReport(RenderHeader(scan.listNumber));
     {
         StepRecord streams = RemoveStreams(FindStreams());
+        streams.folderNotes = system_.TakeFolderNotes();
         control_.AppendReport(RenderStep(streams, scan.streams));
         scan.steps.push_back(std::move(streams));
     }

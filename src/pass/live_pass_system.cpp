@@ -64,6 +64,8 @@ void LivePassSystem::BeginPass() {
 
 std::wstring LivePassSystem::BackupFolder() const { return context_.backups.Folder(); }
 
+std::vector<OwnFolderNote> LivePassSystem::TakeFolderNotes() { return context_.backups.TakeFolderNotes(); }
+
 namespace {
 
 int FixedKeyNumber(PassStep step) { return static_cast<int>(step) - static_cast<int>(PassStep::FixedKey1) + 1; }

@@ -25,6 +25,8 @@ struct FolderAccessList {
 
 // The owner and the DACL of a folder (or file).
 FolderAccessList ReadFolderAccess(const std::wstring& path);
+// The same, read from an open handle (with READ_CONTROL): of the very object checked.
+FolderAccessList ReadHandleAccess(void* handle);
 
 // The SID of the user the program runs as; empty when it cannot be read.
 std::wstring CurrentUserSid();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "backup/own_folders.h"
+#include "core/report_renderer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
@@ -35,20 +37,27 @@ void OpenKeptReportsFolder(void* owner) {
     platform::ShellExecuteItem(request);  // nothing is said when no program opens it
 }
 
-KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock, std::size_t limit)
-    : folder_(std::move(folder)), clock_(std::move(clock)), limit_(limit == 0 ? kKeptReportsLimit : limit) {
+KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock, std::size_t limit, OwnFolders* owners)
+    : folder_(std::move(folder)), clock_(std::move(clock)), limit_(limit == 0 ? kKeptReportsLimit : limit),
+      owners_(owners) {
+    if (!owners_) owners_ = &ownOwners_.emplace(DataFolderAbove(folder_));
     if (!clock_.time) clock_.time = [] { return platform::CurrentTimeText(); };
     if (!clock_.date) clock_.date = [] { return platform::CurrentShortDateText(); };
 }
 
 void KeptReports::KeepReport(const std::wstring& reportText) {
     lastWritten_.clear();
-    if (folder_.empty() || !platform::CreateProtectedFolder(folder_).ok) return;
-    // Written and pruned only while the folder is held as itself: a folder
-    // planted as a link to another one gets no report there and loses none of its files.
-    const platform::HeldFolder held(folder_);
-    if (!held.valid()) return;
-    const std::string bytes = platform::WideToAnsi(LogEntryText(clock_.time(), clock_.date(), reportText));
+    if (folder_.empty()) return;
+    // Written and pruned only while Kestrine and its Logs are held as the
+    // program's own: a squatter (a link to another folder, say) is moved
+    // aside first, so it gets no report and loses none of its files.
+    const HeldOwnFolders own = owners_->Hold(folder_);
+    if (!own.ok) return;
+    const platform::HeldFolder& held = own.held.back();
+    std::wstring text = reportText;
+    for (const OwnFolderNote& note : own.notes)
+        if (!note.movedTo.empty()) text += L"\r\n" + OwnFolderLine(note);
+    const std::string bytes = platform::WideToAnsi(LogEntryText(clock_.time(), clock_.date(), text));
     const platform::LocalTime now = platform::CurrentLocalTime();
     std::wstring written;
     for (int copy = 1; copy <= kMostCopies && written.empty(); ++copy) {

@@ -72,20 +72,7 @@ void PlantRunValue(const std::wstring& name, const std::wstring& text) {
     testing::PlantValue(RegistryRoot::CurrentUser, kRun, name, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
-// Gives everyone every right on the folder, as an opened-up folder has.
-void OpenToEveryone(const std::wstring& folder) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)(A;OICI;FA;;;SY)",
-                                                                       SDDL_REVISION_1, &descriptor, nullptr));
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    EXPECT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                      nullptr, dacl, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    ::LocalFree(descriptor);
-}
+void OpenToEveryone(const std::wstring& folder) { EXPECT_TRUE(testing::OpenToEveryone(folder)); }
 
 // What the test plants in the prefix's real places, removed when it goes.
 struct Planted {
