@@ -256,19 +256,6 @@ TEST(BackupSession, NoBackupWhereTheItemCannotBeRead) {
 
 std::vector<std::wstring> CanaryNames(const std::wstring& canary) { return testing::NamesMatching(canary + L"\\*"); }
 
-// Renames as the program does, but a Unix link (which no Win32 call under
-// Wine renames as the link) with the host's mv: what the program does once
-// a squatter is out of the way is then seen under Wine too.
-RenameAsItself RenamingLinksOnTheHost() {
-    return [](const std::wstring& path, const std::wstring& newName) {
-        const DWORD attributes = ::GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return testing::RenameFolderLink(path, newName) ? platform::Win32Result::Success()
-                                                            : platform::Win32Result::Failure(ERROR_ACCESS_DENIED);
-        return platform::RenameAsItself(path, newName);
-    };
-}
-
 enum class Squatter { File, Link, OpenFolder };
 
 // Kestrine or its Backups squatted before the first save: the squatter is
@@ -308,7 +295,7 @@ TEST(BackupSession, ASquatterIsMovedAsideAndTheBackupsGoIntoAFreshFolder) {
                 break;
         }
 
-        OwnFolders owners(scratch.path(), RenamingLinksOnTheHost());
+        OwnFolders owners(scratch.path(), testing::RenameLinksOnTheHost);
         BackupSession session(scratch / L"Kestrine\\Backups", &owners);
         session.BeginPass();
         ASSERT_TRUE(session.SaveFile(file));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/own_folders.h"
 #include "platform/folder_listing.h"
 #include "platform/text.h"
 #include "shell/kept_report_names.h"
@@ -96,6 +97,36 @@ TEST(KeptReports, ALinkedFolderGetsNoReportAndLosesNoFile) {
     EXPECT_TRUE(kept.LastWritten().empty());
     EXPECT_EQ(Names(canary), before);
     EXPECT_TRUE(testing::RemoveFolderLink(folder));
+}
+
+// The same link moved aside as the link (the host's mv stands in for what
+// Wine cannot do): the report goes into a fresh Logs and its last line says
+// where the squatter went; the folder the link led to keeps every file.
+TEST(KeptReports, ALinkMovedAsideLeavesItsFolderAsItWasAndTheReportSaysSo) {
+    testing::ScratchFolder scratch(L"keptmoved");
+    const std::wstring canary = scratch / L"canary";
+    ASSERT_TRUE(::CreateDirectoryW(canary.c_str(), nullptr));
+    for (int day = 1; day <= 55; ++day)
+        testing::WriteFileBytes(canary + L"\\" + KeptReportName(2020, 1, day > 28 ? 28 : day, day > 28 ? day - 28 : 0, 0, 0),
+                                "someone's file");
+    const std::vector<std::wstring> before = Names(canary);
+    ASSERT_TRUE(::CreateDirectoryW((scratch / L"Kestrine").c_str(), nullptr));
+    const std::wstring folder = scratch / L"Kestrine\\Logs";
+    ASSERT_TRUE(testing::PlantFolderLink(canary, folder));
+
+    OwnFolders owners(scratch.path(), testing::RenameLinksOnTheHost);
+    KeptReports kept(folder, FixedClock(), 0, &owners);
+    kept.KeepReport(kReport);
+    ASSERT_EQ(kept.LastWritten().rfind(folder + L"\\", 0), 0u);
+    EXPECT_EQ(Names(canary), before);
+    EXPECT_EQ(Names(folder).size(), 1u);
+    const std::vector<std::wstring> moved = testing::NamesMatching(scratch / L"Kestrine\\Logs.untrusted-*");
+    ASSERT_EQ(moved.size(), 1u);
+    const std::wstring movedTo = scratch / (L"Kestrine\\" + moved[0]);
+    const std::wstring line = L"Moved Aside (not Kestrine's own) : " + folder + L" to " + movedTo;
+    EXPECT_EQ(testing::ReadFileBytes(kept.LastWritten()),
+              platform::WideToAnsi(LogEntryText(L"3:04:05 PM", L"1/2/2026", kReport + L"\r\n" + line)));
+    EXPECT_TRUE(testing::RemoveFolderLink(movedTo));
 }
 
 // Pruning deletes a plain file of the folder only: a report-named second
