@@ -79,7 +79,9 @@ struct Planted {
     std::vector<std::wstring> files;
     std::vector<std::wstring> serviceKeys;  // names under Services
     std::vector<std::wstring> runValues;    // names under HKCU Run
+    std::vector<std::wstring> links;        // Unix links, removed as links
     ~Planted() {
+        for (const std::wstring& link : links) testing::RemoveFolderLink(link);
         for (const std::wstring& file : files) RemoveFile(file);
         for (const std::wstring& key : serviceKeys) testing::UnlockAndDelete(RegistryRoot::LocalMachine, kServices + L"\\" + key);
         for (const std::wstring& value : runValues) DeleteRunValue(value);
@@ -230,6 +232,37 @@ TEST(RestoreRefusals, HandMadeFoldersAreRefusedWithTheirLineAndWriteNothing) {
              OpenToEveryone(pass.own);
              return Expectation{{L"Restored 0 of 1 items\r\n",
                                  L"The backup folder can be changed by other users; nothing was restored.\r\n"},
+                                [place] { return !Exists(place); }};
+         }},
+        // What the restore checks is what it reads: a link is never followed.
+        {"a backups folder planted as a link to a forged pass",
+         [](HandMadePass& pass, Planted& planted) {
+             const std::wstring place = planted.WindowsFile(L"forged.dll");
+             const std::wstring forged = pass.scratch / L"forged";
+             const std::wstring forgedPass = forged + L"\\2026-12-25 10-00-00";
+             EXPECT_TRUE(::CreateDirectoryW(forged.c_str(), nullptr));
+             EXPECT_TRUE(::CreateDirectoryW(forgedPass.c_str(), nullptr));
+             testing::WriteFileBytes(forgedPass + L"\\file-0001.saved", "MZ forged");
+             testing::WriteFileBytes(forgedPass + L"\\backup.txt",
+                                     Utf16FileBytes(ManifestLine(ManifestEntry{BackupKind::File, place, 9,
+                                                                               Md5Text("MZ forged"), L"file-0001.saved"})));
+             EXPECT_TRUE(::RemoveDirectoryW(pass.folder.c_str()));
+             EXPECT_TRUE(::RemoveDirectoryW((pass.own + L"\\Backups").c_str()));
+             EXPECT_TRUE(testing::PlantFolderLink(forged, pass.own + L"\\Backups"));
+             planted.links.push_back(pass.own + L"\\Backups");
+             return Expectation{{L"Restored 0 of 0 items\r\n",
+                                 L"The backup folder can be changed by other users; nothing was restored.\r\n"},
+                                [place] { return !Exists(place); }};
+         }},
+        {"a saved item planted as a link to a forged copy",
+         [](HandMadePass& pass, Planted& planted) {
+             const std::wstring place = planted.WindowsFile(L"linked.dll");
+             const std::wstring forged = pass.scratch / L"forged.saved";
+             testing::WriteFileBytes(forged, "MZ forged");
+             EXPECT_TRUE(testing::PlantFileLink(forged, pass.folder + L"\\file-0001.saved"));
+             planted.links.push_back(pass.folder + L"\\file-0001.saved");
+             pass.Manifest(ManifestLine(ManifestEntry{BackupKind::File, place, 9, Md5Text("MZ forged"), L"file-0001.saved"}));
+             return Expectation{{L"Restored 0 of 1 items\r\n", L"Restore Failed (damaged backup) : " + place + L"\r\n"},
                                 [place] { return !Exists(place); }};
          }},
         {"a manifest with .. in a place and in a name",
