@@ -36,12 +36,7 @@ PSID EntrySid(void* ace, BYTE type) {
     return &static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
 }
 
-}  // namespace
-
-namespace {
-
-// The owner and entries of a descriptor that GetNamedSecurityInfo or
-// GetSecurityInfo returned with this status.
+// The owner and entries of a descriptor that GetSecurityInfo returned with this status.
 FolderAccessList AccessOf(DWORD status, PSID owner, PACL dacl) {
     FolderAccessList out;
     if (status != ERROR_SUCCESS) {
@@ -70,17 +65,6 @@ FolderAccessList AccessOf(DWORD status, PSID owner, PACL dacl) {
 }
 
 }  // namespace
-
-FolderAccessList ReadFolderAccess(const std::wstring& path) {
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD status =
-        ::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                &owner, nullptr, &dacl, nullptr, &descriptor);
-    const LocalMemory owned(descriptor);
-    return AccessOf(status, owner, dacl);
-}
 
 FolderAccessList ReadHandleAccess(void* handle) {
     PSID owner = nullptr;
