@@ -3,6 +3,7 @@
 #include "backup/backup_restore.h"
 #include "backup/backup_session.h"
 #include "backup/own_folders.h"
+#include "core/report_renderer.h"
 #include "backup/restore_form.h"
 #include "pass/cleaning_pass.h"
 #include "pass/live_pass_system.h"
@@ -92,7 +93,11 @@ Form2& Application::ReportForm() {
         // No pass runs while Abort Scan is hidden.
         reportForm_->SetRestoreAction([this] { return !scanControl_->Buttons().abortVisible; },
                                       [this] { RestoreClicked(); });
-        reportForm_->SetOpenLogsAction([form] { OpenKeptReportsFolder(form->Handle()); });
+        reportForm_->SetOpenLogsAction([this, form] {
+            // Only a squatter moved aside is said: a folder that cannot be had is simply not opened.
+            for (const OwnFolderNote& note : OpenKeptReportsFolder(form->Handle(), *ownFolders_))
+                if (!note.movedTo.empty()) scanControl_->AppendReport(OwnFolderLine(note) + L"\r\n");
+        });
         scanControl_->Load();
         // A policy value the program could not take is said before the first scan.
         for (const std::wstring& line : policies_.lines) scanControl_->AppendReport(line + L"\r\n");

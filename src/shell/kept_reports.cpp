@@ -9,7 +9,6 @@
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
 #include "platform/held_folder.h"
-#include "platform/protected_folders.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "shell/kept_report_names.h"
@@ -28,13 +27,17 @@ std::wstring KeptReportsFolder() {
     return programData + (programData.back() == L'\\' ? L"" : L"\\") + L"Kestrine\\Logs";
 }
 
-void OpenKeptReportsFolder(void* owner) {
+std::vector<OwnFolderNote> OpenKeptReportsFolder(void* owner, OwnFolders& owners) {
     const std::wstring folder = KeptReportsFolder();
-    if (folder.empty() || !platform::CreateProtectedFolder(folder).ok) return;
-    platform::ShellRequest request;
-    request.owner = owner;
-    request.file = folder;
-    platform::ShellExecuteItem(request);  // nothing is said when no program opens it
+    if (folder.empty()) return {};
+    const HeldOwnFolders own = owners.Hold(folder);
+    if (own.ok) {
+        platform::ShellRequest request;
+        request.owner = owner;
+        request.file = folder;
+        platform::ShellExecuteItem(request);  // nothing is said when no program opens it
+    }
+    return own.notes;
 }
 
 KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock, std::size_t limit, OwnFolders* owners)

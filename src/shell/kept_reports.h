@@ -5,6 +5,7 @@
 // own folders, since what is there was written by an administrator's run.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backup/own_folders.h"
 #include "shell/log_file.h"
@@ -14,9 +15,11 @@ namespace kestrine {
 
 // <ProgramData>\Kestrine\Logs; empty when the system names no ProgramData.
 std::wstring KeptReportsFolder();
-// Opens that folder in the shell (made first, with its access list), for
-// File > "Open Logs Folder"; owner: the window the shell may answer to.
-void OpenKeptReportsFolder(void* owner);
+// Opens that folder in the shell, for File > "Open Logs Folder"; owner: the
+// window the shell may answer to. It is held as the program's own first
+// (made when missing, a squatter moved aside); what was found in its place,
+// for the report, is returned.
+std::vector<OwnFolderNote> OpenKeptReportsFolder(void* owner, OwnFolders& owners);
 
 class KeptReports final : public ReportKeeper {
 public:
