@@ -139,12 +139,11 @@ FolderAccessList HeldFolder::Access() const {
 }
 
 Win32Result HeldFolder::DeletePlainFile(const std::wstring& name) const {
-    if (!valid_ || name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos)
-        return Win32Result::Failure(ERROR_CANT_ACCESS_FILE);
+    if (!valid_ || !IsEntryName(name)) return Win32Result::Failure(ERROR_CANT_ACCESS_FILE);
     const std::wstring folder = ResolvedPathOf(handle_.get());
-    KernelHandle file(::CreateFileW((path_ + L"\\" + name).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Opened through the folder's handle: a folder put in its place by name is never reached.
+    const KernelHandle file = OpenRelative(handle_.get(), name, DELETE | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_NON_DIRECTORY_FILE);
     if (!file) return Win32Result::Failure(::GetLastError());
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(file.get(), &information)) return Win32Result::Failure(::GetLastError());
