@@ -1,5 +1,6 @@
 // "kestrine.exe /scan" on the test prefix: exit codes for a clean machine, a
-// trace that resists removal and runs that cannot start; the log entry
+// trace that resists removal and runs that cannot start; a file squatting
+// ProgramData\Kestrine moved aside, with its line in the report; the log entry
 // beside the program or in a new folder named by /log; /update against the
 // loopback server with a list signed by the maker's key and with a refused
 // one. While each run lasts, the driver lists the program's top-level
@@ -116,6 +117,43 @@ TEST_F(UnattendedRunTest, ATraceThatResistsRemovalGivesTwo) {
     ASSERT_EQ(reports.size(), 1u);
     const std::string scan2 = reports[0].substr(reports[0].find("-- Scan 2 "));
     EXPECT_TRUE(Contains(scan2, "\r\nError Removing Uninstall Key (HSA)\r\n")) << reports[0];
+}
+
+// ProgramData\Kestrine planted as a file by someone else: the run moves it
+// aside as it is, saves its backups in a fresh Kestrine, and its report says
+// where the squatter went, before the lines of the step that saved.
+TEST_F(UnattendedRunTest, AFileSquattingKestrineIsMovedAsideAndTheReportSaysSo) {
+    const std::wstring programData = platform::ProgramDataFolder();
+    const std::wstring kestrine = programData + L"\\Kestrine";
+    testing::PutAside own(kestrine);
+    ASSERT_TRUE(own.clear());
+    // Gone before the program's own Kestrine is put back.
+    struct Leftovers {
+        std::wstring programData, kestrine;
+        ~Leftovers() {
+            testing::RemoveTree(kestrine);
+            for (const std::wstring& name : testing::NamesMatching(programData + L"\\Kestrine.untrusted-*"))
+                ::DeleteFileW((programData + L"\\" + name).c_str());
+        }
+    } leftovers{programData, kestrine};
+    testing::WriteFileBytes(kestrine, "in the way");
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SE";
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, key);
+
+    ExpectRun(L"/scan", 1);
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+    const std::vector<std::wstring> moved = testing::NamesMatching(programData + L"\\Kestrine.untrusted-*");
+    ASSERT_EQ(moved.size(), 1u);
+    const std::wstring movedTo = programData + L"\\" + moved[0];
+    EXPECT_EQ(testing::ReadFileBytes(movedTo), "in the way");
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string scan1 = reports[0].substr(0, reports[0].find("-- Scan 2 "));
+    EXPECT_TRUE(Contains(scan1, "Moved Aside (not Kestrine's own) : " + Narrow(kestrine) + " to " + Narrow(movedTo) +
+                                    "\r\nRemoved Uninstall Key (SE)\r\n"))
+        << scan1;
+    EXPECT_TRUE(Contains(scan1, "Backups saved in " + Narrow(kestrine) + "\\Backups\\")) << scan1;
+    EXPECT_EQ(KeptReportFiles().size(), 1u) << "the run's report is kept in the fresh Kestrine";
 }
 
 TEST_F(UnattendedRunTest, ACheckOfACleanMachineSaysNothingFoundAndGivesZero) {
