@@ -22,6 +22,7 @@ class BackupSession;
 class LivePassSystem;
 class LogFile;
 class KeptReports;
+class OwnFolders;
 class MessagePrompter;
 class Form5;
 class FindingsForm;
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<FindingsForm> findingsForm_;
     bool streamScanLoading_ = false;
     std::unique_ptr<LogFile> logFile_;
+    std::unique_ptr<OwnFolders> ownFolders_;
     std::unique_ptr<KeptReports> keptReports_;
     std::unique_ptr<ScanController> scanControl_;
     std::unique_ptr<BackupSession> backups_;

@@ -3,7 +3,9 @@
 // item, saving it into the pass's backup folder. False when the backup could
 // not be made; the item's record then says so.
 #include <string>
+#include <vector>
 
+#include "core/scan_records.h"
 #include "platform/registry.h"
 
 namespace kestrine {
@@ -23,6 +25,9 @@ public:
     virtual bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) = 0;
     // The pass's folder once something is saved in it; empty before.
     virtual std::wstring Folder() const = 0;
+    // What was found in place of the program's own folders since the last
+    // call (a squatter moved aside, or why nothing could be saved), once each.
+    virtual std::vector<OwnFolderNote> TakeFolderNotes() { return {}; }
 };
 
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.

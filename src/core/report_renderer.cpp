@@ -246,8 +246,16 @@ std::wstring RenderHeader(std::int32_t listNumber) {
     return L"Kestrine Version 3.0\r\nReference List : " + std::to_wstring(listNumber) + L"\r\n\r\n";
 }
 
+std::wstring OwnFolderLine(const OwnFolderNote& note) {
+    if (!note.movedTo.empty())
+        return L"Moved Aside (not Kestrine's own) : " + EscapeName(note.folder) + L" to " + EscapeName(note.movedTo);
+    return std::wstring(L"Backups Not Saved (") + (note.notOurs ? L"not Kestrine's own, " : L"") + L"error " +
+           std::to_wstring(note.error) + L") : " + EscapeName(note.folder);
+}
+
 std::wstring RenderStep(const StepRecord& step, StreamScan streams) {
     std::wstring out;
+    for (const OwnFolderNote& note : step.folderNotes) out += OwnFolderLine(note) + kCrLf;
     switch (step.step) {
         case PassStep::Streams:
             StreamLines(step, streams, out);

@@ -21,6 +21,10 @@ std::wstring PlaceText(const ItemPlace& place);
 
 // "Kestrine Version 3.0", "Reference List : N" and an empty line.
 std::wstring RenderHeader(std::int32_t listNumber);
+// The line, without its line break, that says a folder of the program's own
+// was not its own: "Moved Aside (not Kestrine's own) : <folder> to <moved
+// to>", or "Backups Not Saved (not Kestrine's own, error N) : <folder>".
+std::wstring OwnFolderLine(const OwnFolderNote& note);
 // The lines of one step of a pass, as the scan report shows them.
 std::wstring RenderStep(const StepRecord& step, StreamScan streams);
 // The pass's last lines: where its backups went, and "Pages Reset... Done!"

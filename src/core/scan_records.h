@@ -97,10 +97,22 @@ enum class PassStep {
     FixedKey1, FixedKey2, FixedKey3, FixedKey4, FixedKey5, BrowserPages,
 };
 
+// A folder of the program's own (Kestrine or its Backups) that was found
+// not to be its own when the step first saved a backup.
+struct OwnFolderNote {
+    std::wstring folder;
+    std::wstring movedTo;     // where it was moved aside; empty: it could not be
+    bool notOurs = true;      // false: there was nothing in the way, the folder just could not be made
+    std::uint32_t error = 0;  // why no folder of our own could be had, when movedTo is empty
+};
+
 struct StepRecord {
     PassStep step = PassStep::Streams;
     std::vector<ScanItem> items;
     bool aborted = false;  // the step itself stopped at the user's abort
+    // Said before the step's own lines: a squatter moved aside, or why
+    // nothing could be saved.
+    std::vector<OwnFolderNote> folderNotes;
 };
 
 // How the stream summary of a pass reads.

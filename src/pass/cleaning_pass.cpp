@@ -97,6 +97,7 @@ void CleaningPass::RunStep(ScanRecords& scan, PassStep step, const FindingSelect
     StepRecord found = system_.Find(step);
     if (only != nullptr) found = KeepSelected(found, *only);
     StepRecord done = system_.Act(found);
+    done.folderNotes = system_.TakeFolderNotes();
     control_.AppendReport(RenderStep(done, scan.streams));
     scan.steps.push_back(std::move(done));
 }
@@ -122,6 +123,7 @@ void CleaningPass::Run(const FindingSelection* only) {
         StepRecord found = FindStreams();
         if (only != nullptr) found = KeepSelected(found, *only);
         StepRecord streams = RemoveStreams(found);
+        streams.folderNotes = system_.TakeFolderNotes();
         control_.AppendReport(RenderStep(streams, scan.streams));
         scan.steps.push_back(std::move(streams));
     }

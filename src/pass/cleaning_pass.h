@@ -52,6 +52,8 @@ public:
     virtual StepRecord Act(const StepRecord& found) = 0;
     // The pass's backup folder once something is saved in it; empty before.
     virtual std::wstring BackupFolder() const = 0;
+    // What the backups found in place of the program's own folders since the last call.
+    virtual std::vector<OwnFolderNote> TakeFolderNotes() { return {}; }
 };
 
 // The places of the pass's abort tests, named by the step they follow. The

@@ -29,7 +29,7 @@ LogFile::LogFile(Prompter& prompts, std::wstring programFolder, EntryStamp stamp
 
 platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText, LogFile::EntryStamp stamp) {
     stamp = MachineStamp(std::move(stamp));
-    return platform::AppendToFile(
+    return platform::AppendToPlainFile(
         path, platform::WideToAnsi(LogEntryText(stamp.time(), stamp.date(), stamp.system(), reportText)));
 }
 

@@ -35,8 +35,10 @@ private:
 };
 
 // Appends one entry with the report to the file at the path (created when
-// missing), as Save Log... does but without a message; all or nothing. The
-// machine's stamp unless given.
+// missing), as Save Log... does but without a message; all or nothing. Only
+// to a plain file with one link (platform::AppendToPlainFile): a log name
+// planted as a link fails like any unwritable place. The machine's stamp
+// unless given.
 platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText,
                                      LogFile::EntryStamp stamp = {});
 // The stamp with every part not given taken from the machine.

@@ -230,5 +230,55 @@ TEST(LogFile, MissingFolderIsReported) {
     EXPECT_EQ(::GetFileAttributesW(log.Path().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A log name planted as a link to another file: Save Log... and the /log
+// place refuse it, and the file it leads to keeps its bytes (or, when it was
+// not there, is not made).
+TEST(LogFile, ANamePlantedAsALinkIsNotWrittenThrough) {
+    enum class Link { Hard, Symbolic, SymbolicToNothing };
+    struct Case {
+        const char* what;
+        Link link;
+    };
+    const Case cases[] = {
+        {"a second hard link", Link::Hard},
+        {"a symbolic link", Link::Symbolic},
+        {"a symbolic link to a file not there yet", Link::SymbolicToNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::ScratchFolder folder(L"loglink");
+        ASSERT_TRUE(::CreateDirectoryW((folder / L"other").c_str(), nullptr));
+        const std::wstring target = folder / L"other\\kept.txt";
+        testing::WriteFileBytes(target, "not the log's\r\n");
+        const std::wstring logPath = folder / L"KS LogFile.txt";
+        if (c.link == Link::Hard)
+            ASSERT_TRUE(::CreateHardLinkW(logPath.c_str(), target.c_str(), nullptr));
+        else
+            ASSERT_TRUE(testing::PlantFileLink(target, logPath));
+        // Wine lists no link whose target is missing: planted to a file, then the file goes.
+        if (c.link == Link::SymbolicToNothing) {
+            ASSERT_TRUE(::DeleteFileW(target.c_str()));
+        }
+
+        testing::ScriptedPrompter prompts;
+        LogFile log(prompts, folder.path(), FixedStamp());
+        EXPECT_FALSE(log.SaveLogFile(L"a report"));
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].icon, PromptIcon::Critical);
+        EXPECT_NE(prompts.shown[0].text.find(logPath), std::wstring::npos);
+        // The /log place goes the same way.
+        EXPECT_FALSE(AppendLogEntry(logPath, L"a report", FixedStamp()).ok);
+
+        if (c.link == Link::SymbolicToNothing) {
+            EXPECT_EQ(::GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "made through the link";
+        } else {
+            EXPECT_EQ(testing::ReadFileBytes(target), "not the log's\r\n");
+        }
+        if (c.link != Link::Hard) {
+            EXPECT_TRUE(testing::RemoveFolderLink(logPath));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrine

@@ -137,6 +137,28 @@ TEST(ReportRenderer, ControlCharactersInANameAreShownAndLeaveItOneLine) {
     }
 }
 
+// What the backups found in place of the program's own folders comes first
+// in the step, one line each; each item's "Backup failed" line stays.
+TEST(ReportRenderer, FolderNotesComeBeforeTheStepsOwnLines) {
+    ScanItem file = File(Outcome::Removed, L"C:\\windows\\x.dll");
+    file.backup = BackupState::Failed;
+    StepRecord step = Step(PassStep::FileSweep, {file});
+    step.folderNotes = {
+        OwnFolderNote{L"C:\\ProgramData\\Kestrine", L"C:\\ProgramData\\Kestrine.untrusted-2026-12-26 07-10-00", true, 0},
+        OwnFolderNote{L"C:\\ProgramData\\Kestrine\\Backups", L"", true, 1920},
+        OwnFolderNote{L"C:\\ProgramData\r\nKestrine", L"", false, 5},
+    };
+    EXPECT_EQ(Lines(RenderStep(step, StreamScan::Listed)),
+              (std::vector<std::wstring>{
+                  L"Moved Aside (not Kestrine's own) : C:\\ProgramData\\Kestrine to "
+                  L"C:\\ProgramData\\Kestrine.untrusted-2026-12-26 07-10-00",
+                  L"Backups Not Saved (not Kestrine's own, error 1920) : C:\\ProgramData\\Kestrine\\Backups",
+                  L"Backups Not Saved (error 5) : C:\\ProgramData\\r\\nKestrine",
+                  L"Removed! : C:\\windows\\x.dll",
+                  L"Backup failed : C:\\windows\\x.dll",
+              }));
+}
+
 TEST(ReportRenderer, AForgedNameCannotEndThePassOrStartAScan) {
     const std::wstring forged = L"{X}\r\nPages Reset... Done!\r\n\r\n-- Scan 2 ---------------------------\r\n";
     const auto fileWithClass = [&](Outcome classOutcome, Outcome fileOutcome = Outcome::Removed) {

@@ -203,6 +203,16 @@ public:
     }
     std::wstring backupFolder;
     std::wstring BackupFolder() const override { return backupFolder; }
+    // What the backups say of their folders after a cleaner acted, by the cleaner's name; said once.
+    std::map<std::wstring, std::vector<OwnFolderNote>> folderNotes;
+    std::vector<OwnFolderNote> TakeFolderNotes() override {
+        if (cleaners.empty()) return {};
+        const auto it = folderNotes.find(cleaners.back());
+        if (it == folderNotes.end()) return {};
+        std::vector<OwnFolderNote> taken = std::move(it->second);
+        folderNotes.erase(it);
+        return taken;
+    }
     int ShellStarts() const {
         int n = 0;
         for (const auto& c : calls) n += c == L"start shell";

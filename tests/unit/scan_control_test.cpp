@@ -468,6 +468,24 @@ TEST(ScanControl, AStreamWhoseBackupFailsIsStillRemovedAndSaysSoAfterItsLine) {
               rig.system.calls.end());
 }
 
+TEST(ScanControl, WhatTheBackupsFoundInPlaceOfTheirFoldersIsSaidOnceBeforeTheStepsLines) {
+    ScanRig rig;
+    ScanItem file;
+    file.kind = ItemKind::MatchedFile;
+    file.place.path = L"C:\\windows\\evil.dll";
+    file.tries = 1;
+    file.backup = BackupState::Failed;
+    rig.system.found[PassStep::FileSweep] = {file};
+    rig.system.folderNotes[L"sweep"] = {OwnFolderNote{L"C:\\ProgramData\\Kestrine", L"", true, 1920}};
+    rig.pass.RunCleaningPass();
+    const std::wstring lines = L"Backups Not Saved (not Kestrine's own, error 1920) : C:\\ProgramData\\Kestrine\r\n"
+                               L"Removed! : C:\\windows\\evil.dll\r\nBackup failed : C:\\windows\\evil.dll\r\n";
+    const std::wstring& report = rig.control.ReportText();
+    const std::size_t at = report.find(lines);
+    ASSERT_NE(at, std::wstring::npos) << std::string(report.begin(), report.end());
+    EXPECT_EQ(report.find(L"Backups Not Saved", at + 1), std::wstring::npos) << "said once";
+}
+
 TEST(ScanControl, NoStreamsFoundIsSaidOnlyAfterTheFolderWasScanned) {
     for (const bool ran : {true, false}) {
         ScanRig rig;
