@@ -1,0 +1,70 @@
+#pragma once
+// A folder held open as itself, never through a junction, symbolic link or
+// mount point, and what it holds reached through that handle: whatever a
+// name is swapped for after the folder was listed, a call here reaches only
+// the object the listing showed, or nothing.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/folder_listing.h"
+#include "platform/handles.h"
+
+namespace kestrine::platform {
+
+// An entry of a held folder's listing.
+struct HeldEntry {
+    std::wstring name;
+    std::uint32_t attributes = 0;
+    std::uint64_t fileId = 0;  // 0 where the file system gives none
+    bool IsFolder() const { return (attributes & file_attribute::Directory) != 0; }
+    bool IsLink() const { return (attributes & file_attribute::ReparsePoint) != 0; }
+};
+
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    explicit operator bool() const { return handle_.valid(); }
+
+    struct Opened;
+    // Opens the folder at the path as itself. Refused (not opened) when the
+    // handle shows a reparse point or no folder.
+    static Opened Open(const std::wstring& path);
+
+    // Everything the folder holds, "." and ".." left out, in the order the
+    // system lists them. On a failure part way, entries keeps what came.
+    Win32Result List(std::vector<HeldEntry>& entries) const;
+
+    // The subfolder of the listing, opened relative to this handle, for
+    // listing and removal. Refused when what opens shows a reparse point,
+    // is no folder, or is another object than the one listed.
+    Opened OpenSubfolder(const HeldEntry& entry) const;
+
+    // Deletes the file of the listing through a handle opened relative to
+    // this one. A reparse point is deleted as the link. A file with one name
+    // has its read-only, hidden and system attributes reset first; a file
+    // with more keeps them, so only an unprotected name goes. Refused when
+    // what opens is another object than the one listed.
+    Win32Result DeleteFileEntry(const HeldEntry& entry) const;
+
+    // Deletes the entry only when what opens relative to this handle is
+    // itself a reparse point; nothing behind the link is touched.
+    Win32Result RemoveLinkEntry(const HeldEntry& entry) const;
+
+    // Removes this folder (a subfolder opened for removal) through its own
+    // handle; fails unless it is empty. The handle is closed either way.
+    Win32Result RemoveSelf();
+
+private:
+    explicit HeldFolder(KernelHandle handle) : handle_(std::move(handle)) {}
+    KernelHandle handle_;
+};
+
+struct HeldFolder::Opened {
+    Win32Result result;
+    HeldFolder folder;
+};
+
+}  // namespace kestrine::platform
