@@ -235,7 +235,9 @@ TEST(TempFolderClean, TmpOnlyChoosesAmongTheTemporaryFoldersAndEverythingElseKee
         bool cleaned;
     };
     const std::vector<Case> cases = {
-        {profile + L"\\Documents\\Temp", false},
+        // The prefix's Documents is a link to the host's home: another real
+        // folder of the profile stands in.
+        {profile + L"\\Favorites\\Temp", false},
         {users + L"\\Public\\Desktop\\Tmp", false},
         {L"C:\\Temp", false},
         {platform::ProgramDataFolder() + L"\\SomeApp\\Temp", false},
