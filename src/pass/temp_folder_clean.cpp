@@ -136,7 +136,8 @@ void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<st
                              const BetweenCheckAndOpen& betweenCheckAndOpen) {
     const std::wstring folder = Normalised(directory);
     if (folder.empty()) return;
-    const platform::HeldFolder::Opened opened = platform::HeldFolder::Open(folder);
+    // "C:" alone would open the drive's current folder.
+    const platform::HeldFolder::Opened opened = platform::HeldFolder::Open(IsRoot(folder) ? folder + L"\\" : folder);
     if (!opened.result.ok) return;
     std::vector<std::wstring> keptFull;
     for (const std::wstring& k : kept) {

@@ -129,6 +129,11 @@ HeldFolder::Opened HeldFolder::OpenSubfolder(const HeldEntry& entry) const {
     Opened out;
     auto opened = OpenRelative(handle_.get(), entry.name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE,
                                FILE_DIRECTORY_FILE);
+    // A folder that cannot be removed now (another program's current folder,
+    // say) is still emptied.
+    if (!opened.handle && (opened.error == ERROR_SHARING_VIOLATION || opened.error == ERROR_ACCESS_DENIED))
+        opened = OpenRelative(handle_.get(), entry.name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_DIRECTORY_FILE);
     if (!opened.handle) {
         out.result = Win32Result::Failure(opened.error);
         return out;

@@ -38,7 +38,8 @@ public:
     Win32Result List(std::vector<HeldEntry>& entries) const;
 
     // The subfolder of the listing, opened relative to this handle, for
-    // listing and removal. Refused when what opens shows a reparse point,
+    // listing and removal (for listing only when removal is not allowed
+    // now). Refused when what opens shows a reparse point,
     // is no folder, or is another object than the one listed.
     Opened OpenSubfolder(const HeldEntry& entry) const;
 

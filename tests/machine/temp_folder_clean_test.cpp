@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/handles.h"
 #include "test_support.h"
 #include "recorded_report.h"
 
@@ -64,6 +65,14 @@ TEST(TempFolderClean, EmptiesTheTreePastWhatIsInUseAndNeverEntersALink) {
     ASSERT_TRUE(inUse.held());
     PlantFolder(temp / L"zlater");
     PlantFile(temp / L"zlater\\after.tmp");
+    // A folder another program holds without sharing deletion (its current
+    // folder, say): it stays, and is still emptied.
+    PlantFolder(temp / L"1held");
+    PlantFile(temp / L"1held\\inside.tmp");
+    const platform::KernelHandle held(::CreateFileW((temp / L"1held").c_str(), FILE_LIST_DIRECTORY,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(held);
     ASSERT_TRUE(testing::PlantFolderLink(outside / L"full", temp / L"link to full"));
     ASSERT_TRUE(testing::PlantFolderLink(outside / L"empty", temp / L"a\\link to empty"));
 
@@ -72,8 +81,9 @@ TEST(TempFolderClean, EmptiesTheTreePastWhatIsInUseAndNeverEntersALink) {
     EXPECT_TRUE(platform::FolderExists(temp.path())) << "the folder given stays";
     EXPECT_TRUE(platform::FileExists(temp / L"0busy\\in use.tmp"));
     EXPECT_TRUE(platform::FolderExists(temp / L"0busy"));
+    EXPECT_TRUE(platform::FolderExists(temp / L"1held"));
     for (const wchar_t* gone : {L"plain.tmp", L"readonly.tmp", L"hidden.tmp", L"system.tmp", L"a\\b",
-                                L"0busy\\free.tmp", L"0busy\\inner", L"zlater"})
+                                L"0busy\\free.tmp", L"0busy\\inner", L"1held\\inside.tmp", L"zlater"})
         EXPECT_FALSE(Exists(temp / gone)) << std::string(gone, gone + wcslen(gone));
     // Nothing behind a link is touched.
     EXPECT_TRUE(platform::FileExists(outside / L"full\\canary.txt"));
