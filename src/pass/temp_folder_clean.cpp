@@ -1,5 +1,7 @@
 #include "pass/temp_folder_clean.h"
 
+#include <algorithm>
+
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -136,8 +138,18 @@ void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<st
                              const BetweenCheckAndOpen& betweenCheckAndOpen) {
     const std::wstring folder = Normalised(directory);
     if (folder.empty()) return;
-    // "C:" alone would open the drive's current folder.
-    const platform::HeldFolder::Opened opened = platform::HeldFolder::Open(IsRoot(folder) ? folder + L"\\" : folder);
+    // From the root down, each folder opened as itself relative to the one
+    // above: a folder on the way swapped for a link since the path was
+    // checked is refused, not followed.
+    const std::size_t rootLength = RootLength(folder);
+    std::vector<std::wstring> names;
+    for (std::size_t at = rootLength; at < folder.size();) {
+        const std::size_t end = std::min(folder.find(L'\\', at), folder.size());
+        if (end > at) names.push_back(folder.substr(at, end - at));
+        at = end + 1;
+    }
+    const platform::HeldFolder::Opened opened =
+        platform::HeldFolder::OpenAlong(folder.substr(0, rootLength) + L"\\", names);
     if (!opened.result.ok) return;
     std::vector<std::wstring> keptFull;
     for (const std::wstring& k : kept) {

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include "platform/paths.h"
+
 namespace kestrine::platform {
 
 namespace {
@@ -75,30 +77,11 @@ Win32Result MarkForDeletion(void* handle) {
 }  // namespace
 
 HeldFolder::Opened HeldFolder::Open(const std::wstring& path) {
-    Opened out;
     KernelHandle handle(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                       nullptr));
-    if (!handle) {
-        out.result = Win32Result::Failure(::GetLastError());
-        return out;
-    }
-    Facts facts;
-    if (!ReadFacts(handle.get(), facts)) {
-        out.result = Win32Result::Failure(::GetLastError());
-        return out;
-    }
-    if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        out.result = Win32Result::Failure(kLinkRefused);
-        return out;
-    }
-    if (!(facts.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        out.result = Win32Result::Failure(ERROR_DIRECTORY);
-        return out;
-    }
-    out.result = Win32Result::Success();
-    out.folder = HeldFolder(std::move(handle));
-    return out;
+    const DWORD error = handle ? 0 : ::GetLastError();
+    return Checked(std::move(handle), error, 0);
 }
 
 Win32Result HeldFolder::List(std::vector<HeldEntry>& entries) const {
@@ -125,21 +108,14 @@ Win32Result HeldFolder::List(std::vector<HeldEntry>& entries) const {
     }
 }
 
-HeldFolder::Opened HeldFolder::OpenSubfolder(const HeldEntry& entry) const {
+HeldFolder::Opened HeldFolder::Checked(KernelHandle handle, DWORD openError, std::uint64_t listedId) {
     Opened out;
-    auto opened = OpenRelative(handle_.get(), entry.name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE,
-                               FILE_DIRECTORY_FILE);
-    // A folder that cannot be removed now (another program's current folder,
-    // say) is still emptied.
-    if (!opened.handle && (opened.error == ERROR_SHARING_VIOLATION || opened.error == ERROR_ACCESS_DENIED))
-        opened = OpenRelative(handle_.get(), entry.name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                              FILE_DIRECTORY_FILE);
-    if (!opened.handle) {
-        out.result = Win32Result::Failure(opened.error);
+    if (!handle) {
+        out.result = Win32Result::Failure(openError);
         return out;
     }
     Facts facts;
-    if (!ReadFacts(opened.handle.get(), facts)) {
+    if (!ReadFacts(handle.get(), facts)) {
         out.result = Win32Result::Failure(::GetLastError());
         return out;
     }
@@ -147,13 +123,54 @@ HeldFolder::Opened HeldFolder::OpenSubfolder(const HeldEntry& entry) const {
         out.result = Win32Result::Failure(kLinkRefused);
         return out;
     }
-    if (!IsListedObject(facts, entry)) {
+    if (!(facts.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        out.result = Win32Result::Failure(ERROR_DIRECTORY);
+        return out;
+    }
+    if (listedId != 0 && facts.fileId != listedId) {
         out.result = Win32Result::Failure(kNotTheListedObject);
         return out;
     }
     out.result = Win32Result::Success();
-    out.folder = HeldFolder(std::move(opened.handle));
+    out.folder = HeldFolder(std::move(handle));
     return out;
+}
+
+HeldFolder::Opened HeldFolder::OpenAlong(const std::wstring& root, const std::vector<std::wstring>& names) {
+    Opened at = Open(root);
+    for (const std::wstring& name : names) {
+        if (!at.result.ok) break;
+        // The listing shows a link that Wine would follow on opening, and
+        // the file id that catches a swap after it.
+        std::vector<HeldEntry> entries;
+        at.folder.List(entries);
+        const HeldEntry* listed = nullptr;
+        for (const HeldEntry& entry : entries)
+            if (SameTextIgnoringCase(entry.name, name)) listed = &entry;
+        if (!listed) {
+            at.result = Win32Result::Failure(ERROR_PATH_NOT_FOUND);
+            break;
+        }
+        if (listed->IsLink()) {
+            at.result = Win32Result::Failure(kLinkRefused);
+            break;
+        }
+        auto opened = OpenRelative(at.folder.handle_.get(), listed->name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                   FILE_DIRECTORY_FILE);
+        at = Checked(std::move(opened.handle), opened.error, listed->fileId);
+    }
+    return at;
+}
+
+HeldFolder::Opened HeldFolder::OpenSubfolder(const HeldEntry& entry) const {
+    auto opened = OpenRelative(handle_.get(), entry.name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE,
+                               FILE_DIRECTORY_FILE);
+    // A folder that cannot be removed now (another program's current folder,
+    // say) is still emptied.
+    if (!opened.handle && (opened.error == ERROR_SHARING_VIOLATION || opened.error == ERROR_ACCESS_DENIED))
+        opened = OpenRelative(handle_.get(), entry.name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_DIRECTORY_FILE);
+    return Checked(std::move(opened.handle), opened.error, entry.fileId);
 }
 
 Win32Result HeldFolder::DeleteFileEntry(const HeldEntry& entry) const {

@@ -32,6 +32,11 @@ public:
     // Opens the folder at the path as itself. Refused (not opened) when the
     // handle shows a reparse point or no folder.
     static Opened Open(const std::wstring& path);
+    // Opens the root ("C:\\", "\\\\server\\share\\") as above, then each
+    // folder of names in turn relative to the one before, each refused as
+    // above or when the listing of the one before shows it as a link or with
+    // another file id: what opens is reached through no reparse point.
+    static Opened OpenAlong(const std::wstring& root, const std::vector<std::wstring>& names);
 
     // Everything the folder holds, "." and ".." left out, in the order the
     // system lists them. On a failure part way, entries keeps what came.
@@ -60,6 +65,9 @@ public:
 
 private:
     explicit HeldFolder(KernelHandle handle) : handle_(std::move(handle)) {}
+    // The handle as a folder of the walk: refused when it shows a reparse
+    // point, no folder, or (listedId not 0) another file id.
+    static Opened Checked(KernelHandle handle, unsigned long openError, std::uint64_t listedId);
     KernelHandle handle_;
 };
 

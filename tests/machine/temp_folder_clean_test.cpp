@@ -100,11 +100,22 @@ TEST(TempFolderClean, EmptiesTheTreePastWhatIsInUseAndNeverEntersALink) {
     EXPECT_TRUE(testing::RemoveFolderLink(temp / L"a\\link to empty"));
 }
 
-TEST(TempFolderClean, AFolderThatIsNotThereIsLeftAlone) {
+TEST(TempFolderClean, AFolderThatIsNotThereOrIsReachedThroughALinkIsLeftAlone) {
     ScratchFolder scratch(L"tempmissing");
     FindFilesInSubdirectory(scratch / L"missing\\");
     FindFilesInSubdirectory(L"");
     EXPECT_FALSE(Exists(scratch / L"missing"));
+
+    ScratchFolder outside(L"templinked");
+    PlantFolder(outside / L"Temp");
+    PlantFile(outside / L"Temp\\canary.txt");
+    ASSERT_TRUE(testing::PlantFolderLink(outside.path(), scratch / L"via"));
+    ASSERT_TRUE(testing::PlantFolderLink(outside / L"Temp", scratch / L"Temp"));
+    FindFilesInSubdirectory(scratch / L"via\\Temp");  // a link on the way
+    FindFilesInSubdirectory(scratch / L"Temp");        // itself a link
+    EXPECT_TRUE(platform::FileExists(outside / L"Temp\\canary.txt"));
+    EXPECT_TRUE(testing::RemoveFolderLink(scratch / L"via"));
+    EXPECT_TRUE(testing::RemoveFolderLink(scratch / L"Temp"));
 }
 
 TEST(TempFolderClean, OnlyATemporaryFolderOrItsSessionFolderMayBeEmptied) {
