@@ -53,13 +53,24 @@ struct Facts {
 };
 
 bool ReadFacts(void* handle, Facts& facts) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information)) return false;
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
-    facts.attributes = tag.FileAttributes;
-    facts.fileId = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-    facts.links = information.nNumberOfLinks;
+    // One call for the attributes (the reparse-point bit with them), the
+    // link count and the file id; the name at its end is not needed, so a
+    // buffer too small for it still serves.
+    union {
+        FILE_ALL_INFORMATION all;
+        unsigned char bytes[sizeof(FILE_ALL_INFORMATION) + 512];
+    } information{};
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS queried =
+        ::NtQueryInformationFile(handle, &status, &information, sizeof information, FileAllInformation);
+    constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005L);
+    if (queried < 0 && queried != kBufferOverflow) {
+        ::SetLastError(::RtlNtStatusToDosError(queried));
+        return false;
+    }
+    facts.attributes = information.all.BasicInformation.FileAttributes;
+    facts.fileId = static_cast<std::uint64_t>(information.all.InternalInformation.IndexNumber.QuadPart);
+    facts.links = information.all.StandardInformation.NumberOfLinks;
     return true;
 }
 
