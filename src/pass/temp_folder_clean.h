@@ -22,8 +22,9 @@ using BetweenCheckAndOpen = std::function<void(const std::wstring& subfolder)>;
 // or symbolic link listed is never entered: the link alone is removed. A file
 // that has other names (hard links) loses only this name and keeps its
 // attributes, so a read-only one stays. The folder given itself stays (and
-// nothing is done when it is a link), and so does every path in kept (a
-// file, or a folder with all it holds). Reports nothing.
+// nothing is done when it is a link or is reached through one), and so does
+// every path in kept (a file, or a folder with all it holds). Reports
+// nothing.
 void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<std::wstring>& kept = {},
                              const BetweenCheckAndOpen& betweenCheckAndOpen = {});
 
