@@ -14,6 +14,7 @@ winpath() { echo "Z:${1//\//\\}"; }
 
 stop_prefix_on_exit "$ROOT/build/demoprefix"
 fresh_prefix "$ROOT/build/demoprefix"
+windows_temp_folder
 if [[ "$mode" == driven ]]; then unmanaged_windows; fi
 
 # Wine processes write into files, never pipes: the services the planter

@@ -62,6 +62,20 @@ unmanaged_windows() {
   fi
 }
 
+# TMP and TEMP as a fresh Windows sets them: the account's
+# AppData\Local\Temp, the one temporary folder of the user's that the pass
+# empties (Wine's own default is the profile's Temp). Programs started from
+# here on read them when they start.
+windows_temp_folder() {
+  local temp
+  temp="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Temp"
+  mkdir -p "$temp"
+  for name in TMP TEMP; do
+    wine reg add 'HKCU\Environment' /v "$name" /t REG_EXPAND_SZ /d '%USERPROFILE%\AppData\Local\Temp' /f \
+      </dev/null >"$WINEPREFIX/temp-folder.txt" 2>&1
+  done
+}
+
 # The live Wine processes of the prefix $1, the wineserver included: Wine
 # programs whose environment names that prefix. Other prefixes on the machine
 # are not listed.

@@ -1,9 +1,11 @@
 #include "pass/temp_folder_clean.h"
 
+#include <algorithm>
+
 #include "platform/events.h"
 #include "platform/files.h"
-#include "platform/folder_listing.h"
 #include "platform/folders.h"
+#include "platform/walked_folder.h"
 #include "platform/paths.h"
 
 namespace kestrine {
@@ -16,35 +18,34 @@ bool IsKept(const std::wstring& path, const std::vector<std::wstring>& kept) {
     return false;
 }
 
-void SearchFolder(const std::wstring& folder, const std::vector<std::wstring>& kept) {
-    const platform::FolderListing listing = platform::ListFolder(folder);
-    for (const platform::FolderEntry& entry : listing.entries) {
+void SearchFolder(const platform::WalkedFolder& folder, const std::wstring& path, const std::vector<std::wstring>& kept,
+                  const BetweenCheckAndOpen& betweenCheckAndOpen) {
+    std::vector<platform::WalkedEntry> entries;
+    folder.List(entries);  // a listing cut short still serves what it gave
+    for (const platform::WalkedEntry& entry : entries) {
         if (entry.IsFolder()) continue;
-        const std::wstring path = folder + L"\\" + entry.name;
-        if (IsKept(path, kept)) continue;
-        if (entry.IsLink()) {
-            platform::RemoveLink(path);
-            continue;
-        }
-        // A second name of a file elsewhere shares that file's attributes:
-        // only this name goes, and the attributes stay as they are.
-        const auto names = platform::FileLinkCount(path);
-        if (names && *names == 1) platform::SetNormalAttributes(path);
-        platform::DeleteFilePath(path);
+        if (IsKept(path + L"\\" + entry.name, kept)) continue;
+        if (entry.IsLink())
+            folder.RemoveLinkEntry(entry);
+        else
+            folder.DeleteFileEntry(entry);
     }
-    for (const platform::FolderEntry& entry : listing.entries) {
+    for (const platform::WalkedEntry& entry : entries) {
         if (!entry.IsFolder()) continue;
         platform::PumpPendingEvents();
-        const std::wstring path = folder + L"\\" + entry.name;
-        if (IsKept(path, kept)) continue;
+        const std::wstring subfolder = path + L"\\" + entry.name;
+        if (IsKept(subfolder, kept)) continue;
         if (entry.IsLink()) {
-            // RemoveDirectory would do on Windows, but Wine passes it on to
-            // what a Unix link points to and removes that folder when empty.
-            platform::RemoveLink(path);
+            folder.RemoveLinkEntry(entry);
             continue;
         }
-        SearchFolder(path, kept);
-        platform::RemoveEmptyFolder(path);
+        if (betweenCheckAndOpen) betweenCheckAndOpen(subfolder);
+        // Refused when the name now leads to a link or to another folder
+        // than the one listed: that one is neither entered nor removed.
+        platform::WalkedFolder::Opened opened = folder.OpenSubfolder(entry);
+        if (!opened.result.ok) continue;
+        SearchFolder(opened.folder, subfolder, kept, betweenCheckAndOpen);
+        opened.folder.RemoveSelf();
     }
 }
 
@@ -85,10 +86,6 @@ std::size_t RootLength(const std::wstring& normalised) {
 
 bool IsRoot(const std::wstring& normalised) { return RootLength(normalised) >= normalised.size(); }
 
-bool IsTempName(std::wstring_view name) {
-    return platform::SameTextIgnoringCase(name, L"Temp") || platform::SameTextIgnoringCase(name, L"Tmp");
-}
-
 bool IsAllDigits(std::wstring_view name) {
     if (name.empty()) return false;
     for (wchar_t c : name)
@@ -96,18 +93,20 @@ bool IsAllDigits(std::wstring_view name) {
     return true;
 }
 
-// "Temp" or "Tmp", or a numbered folder in one (a terminal server's
-// per-session temporary folder).
-bool HasTemporaryName(const std::wstring& normalised) {
-    const std::size_t root = RootLength(normalised);
+// One of the temporary folders, or a numbered folder in one (a terminal
+// server's per-session temporary folder).
+bool IsOneOrItsSession(const std::wstring& normalised, const std::vector<std::wstring>& temporaryFolders) {
     const auto last = normalised.rfind(L'\\');
-    if (last == std::wstring::npos || last < root) return false;
-    const std::wstring_view name = std::wstring_view(normalised).substr(last + 1);
-    if (IsTempName(name)) return true;
-    if (!IsAllDigits(name)) return false;
-    const auto before = normalised.rfind(L'\\', last - 1);
-    if (before == std::wstring::npos || before < root) return false;
-    return IsTempName(std::wstring_view(normalised).substr(before + 1, last - before - 1));
+    const bool session = last != std::wstring::npos && last > RootLength(normalised) &&
+                         IsAllDigits(std::wstring_view(normalised).substr(last + 1));
+    for (const std::wstring& temporary : temporaryFolders) {
+        const std::wstring allowed = Normalised(temporary);
+        if (allowed.empty()) continue;
+        if (platform::SameTextIgnoringCase(normalised, allowed)) return true;
+        if (session && platform::SameTextIgnoringCase(std::wstring_view(normalised).substr(0, last), allowed))
+            return true;
+    }
+    return false;
 }
 
 // True when a folder on the way to the path, or the path itself, is a
@@ -135,21 +134,36 @@ bool IsOrHolds(const std::wstring& folder, const std::wstring& other) {
 
 }  // namespace
 
-void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<std::wstring>& kept) {
+void FindFilesInSubdirectory(const std::wstring& directory, const std::vector<std::wstring>& kept,
+                             const BetweenCheckAndOpen& betweenCheckAndOpen) {
     const std::wstring folder = Normalised(directory);
-    if (folder.empty() || !platform::FolderExists(folder)) return;
+    if (folder.empty()) return;
+    // From the root down, each folder opened as itself relative to the one
+    // above: a folder on the way swapped for a link since the path was
+    // checked is refused, not followed.
+    const std::size_t rootLength = RootLength(folder);
+    std::vector<std::wstring> names;
+    for (std::size_t at = rootLength; at < folder.size();) {
+        const std::size_t end = std::min(folder.find(L'\\', at), folder.size());
+        if (end > at) names.push_back(folder.substr(at, end - at));
+        at = end + 1;
+    }
+    const platform::WalkedFolder::Opened opened =
+        platform::WalkedFolder::OpenAlong(folder.substr(0, rootLength) + L"\\", names);
+    if (!opened.result.ok) return;
     std::vector<std::wstring> keptFull;
     for (const std::wstring& k : kept) {
         const std::wstring full = Normalised(k);
         if (!full.empty()) keptFull.push_back(full);
     }
-    SearchFolder(folder, keptFull);
+    SearchFolder(opened.folder, folder, keptFull, betweenCheckAndOpen);
 }
 
-bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstring>& systemFolders) {
+bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstring>& temporaryFolders,
+                       const std::vector<std::wstring>& systemFolders) {
     const std::wstring target = Normalised(folder);
     if (target.empty()) return true;  // names no folder: the walk finds nothing to remove
-    if (IsRoot(target) || !HasTemporaryName(target) || PassesThroughLink(target)) return false;
+    if (IsRoot(target) || !IsOneOrItsSession(target, temporaryFolders) || PassesThroughLink(target)) return false;
     for (const std::wstring& system : systemFolders) {
         const std::wstring kept = Normalised(system);
         if (!kept.empty() && IsOrHolds(target, kept)) return false;
@@ -157,8 +171,17 @@ bool IsTemporaryFolder(const std::wstring& folder, const std::vector<std::wstrin
     return true;
 }
 
+std::vector<std::wstring> TemporaryFolders(const ScanState& state) {
+    std::vector<std::wstring> folders;
+    const std::wstring local = platform::LocalAppDataFolder();
+    if (!local.empty()) folders.push_back(local + L"\\Temp");
+    if (!state.WinDir.empty()) folders.push_back(state.WinDir + L"\\Temp");
+    return folders;
+}
+
 std::vector<ScanItem> FindTempFolder(const ScanState& state) {
-    // TMP can name any folder, and the clean runs with administrator rights.
+    // TMP can name any folder, and the clean runs with administrator rights:
+    // it only chooses among the temporary folders, and never one of these.
     const std::vector<std::wstring> neverEmptied = {state.WinDir,
                                             state.SysDir,
                                             platform::SystemWow64Folder(),
@@ -171,7 +194,7 @@ std::vector<ScanItem> FindTempFolder(const ScanState& state) {
     item.kind = ItemKind::TempFolder;
     item.place.path = state.TempDir;
     item.name = state.TempDir;
-    if (!IsTemporaryFolder(state.TempDir, neverEmptied)) {
+    if (!IsTemporaryFolder(state.TempDir, TemporaryFolders(state), neverEmptied)) {
         item.outcome = Outcome::Failed;
         item.reason = L"not a temporary folder";
     }

@@ -58,9 +58,6 @@ Win32Result SetNormalAttributes(const std::wstring& path);
 // Whether the file shows read-only, hidden or system; true too when its
 // attributes cannot be read.
 bool HasReadOnlyHiddenOrSystem(const std::wstring& path);
-// How many names (hard links) the file at the path has, or nothing when it
-// cannot be opened to ask.
-std::optional<std::uint32_t> FileLinkCount(const std::wstring& path);
 // The attribute bits of a path, or nothing when it does not exist.
 std::optional<std::uint32_t> FileAttributes(const std::wstring& path);
 Win32Result SetFileAttributesTo(const std::wstring& path, std::uint32_t attributes);

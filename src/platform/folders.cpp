@@ -59,6 +59,7 @@ std::wstring ProgramDataFolder() {
 std::wstring UsersFolder() { return KnownFolder(FOLDERID_UserProfiles); }
 std::wstring ProgramFilesFolder() { return KnownFolder(FOLDERID_ProgramFiles); }
 std::wstring ProgramFilesX86Folder() { return KnownFolder(FOLDERID_ProgramFilesX86); }
+std::wstring LocalAppDataFolder() { return KnownFolder(FOLDERID_LocalAppData); }
 
 std::wstring UserProfileFolder() {
     wchar_t buffer[MAX_PATH] = {};

@@ -21,6 +21,10 @@ std::wstring ProgramDataFolder();
 std::wstring UsersFolder();
 std::wstring ProgramFilesFolder();
 std::wstring ProgramFilesX86Folder();
+// The running account's local application data (FOLDERID_LocalAppData),
+// whose Temp is that account's own temporary folder; empty when the shell
+// cannot tell.
+std::wstring LocalAppDataFolder();
 // The logged-on user's profile folder, as the shell reports it; empty when
 // the call fails.
 std::wstring UserProfileFolder();

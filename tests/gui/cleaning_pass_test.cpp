@@ -96,7 +96,7 @@ class CleaningPassTest : public ::testing::Test {
 protected:
     testing::ScratchFolder folder{L"cleaningpass"};
     std::wstring exe = folder / L"kestrine.exe";
-    testing::TempFolderOverride temp{folder / L"temp"};
+    testing::SessionTempFolder temp;
     std::wstring outside = folder / L"outside";
     std::wstring link = temp.path() + L"link out";
     std::unique_ptr<testing::PutAside> fakeExplorer, fakeSystem32Dll, hosts, oldHosts, decoy;

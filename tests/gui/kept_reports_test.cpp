@@ -29,7 +29,7 @@ std::vector<std::wstring> KeptFiles() { return testing::NamesMatching(LogsFolder
 class KeptReportsTest : public ::testing::Test {
 protected:
     testing::ScratchFolder folder{L"keptreports"};
-    testing::TempFolderOverride temp{folder / L"temp"};
+    testing::SessionTempFolder temp;
     std::wstring exe = folder / L"kestrine.exe";
     std::optional<testing::PutAside> prefixShell;
     std::vector<std::wstring> before;

@@ -154,7 +154,7 @@ protected:
     std::wstring samples = folder / L"samples";
     // The pass empties the temporary folder, and the planter plants its junk
     // there: both get this one, through TMP and TEMP.
-    testing::TempFolderOverride temp{folder / L"temp"};
+    testing::SessionTempFolder temp;
     DWORD launched = 0;
 
     void SetUp() override {

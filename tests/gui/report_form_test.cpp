@@ -52,8 +52,8 @@ protected:
     std::wstring prefixShellKept = SystemFolder() + L"\\explorer.exe.kestrine-gui-test";
     bool movedPrefixShell = false;
     std::vector<DWORD> launched;
-    // The pass empties the temporary folder: the program gets one of its own.
-    testing::TempFolderOverride temp{folder / L"temp"};
+    // The pass empties the temporary folder: the program gets a session folder of its own.
+    testing::SessionTempFolder temp;
 
     void SetUp() override {
         ASSERT_TRUE(testing::CopyFileTo(std::wstring(KESTRINE_BUILD_DIR) + L"\\kestrine.exe", exe));

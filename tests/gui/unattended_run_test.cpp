@@ -45,8 +45,8 @@ using testing::LogFileReports;
 class UnattendedRunTest : public ::testing::Test {
 protected:
     testing::ScratchFolder folder{L"unattended"};
-    // The pass empties the temporary folder: the program gets one of its own.
-    testing::TempFolderOverride temp{folder / L"temp"};
+    // The pass empties the temporary folder: the program gets a session folder of its own.
+    testing::SessionTempFolder temp;
     std::wstring exe = folder / L"kestrine.exe";
     std::wstring listPath = folder / L"reflist.dll";
     std::wstring besideLog = folder / L"KS LogFile.txt";

@@ -39,8 +39,8 @@ protected:
     }
 
     testing::ScratchFolder folder{L"updateform"};
-    // The pass empties the temporary folder: the program gets one of its own.
-    testing::TempFolderOverride temp{folder / L"temp"};
+    // The pass empties the temporary folder: the program gets a session folder of its own.
+    testing::SessionTempFolder temp;
     std::wstring exe = folder / L"kestrine.exe";
     std::wstring listPath = folder / L"reflist.dll";
     const std::string oldList = testing::ScrambledList({"/57", "*1024", "~0123456789abcdef0123456789abcdef"});
