@@ -221,9 +221,8 @@ int UnattendedRun::Run() {
     // What the program keeps beside itself survives its own temp clean.
     std::vector<std::wstring> programFiles = {listPath, BesideTheProgram(), ProgramBackupsFolder()};
     if (!options.logPath.empty()) programFiles.push_back(options.logPath);
-    // The shell is ended only when allowed, and started again only then.
-    LivePassSystem system(PassContext{state, *control, *control, list, backups}, streams_, std::move(programFiles),
-                          options.restartShell);
+    // The shell is ended only when allowed, and started again only after a pass ended it.
+    LivePassSystem system(PassContext{state, *control, *control, list, backups}, streams_, std::move(programFiles));
     CleaningPass pass(*control, system, list);
     control->SetCleaningPass(&pass);
     control->Load();

@@ -130,7 +130,7 @@ void CleaningPass::RunCleaningPass() {
     control_.AppendReport(RenderPassEnd(scan.backupFolder));
     scan.complete = true;
 
-    // The shell is started at the end of every pass that was not aborted.
+    // At the end of every pass that was not aborted, the shell it ended is started again.
     system_.StartShell();
     control_.DisableAbortScanForGood();
     Deliver(scan, delivered);

@@ -121,6 +121,7 @@ private:
     bool firstPass_ = false;
     int passDepth_ = 0;  // the second pass of a run runs inside the first
     bool checkAsked_ = false;  // the stream scan's end goes on to a check, not a pass
+    bool shellAnswered_ = false;  // the shell question was answered in this run
     std::vector<ScanRecords> scans_;
     std::vector<ScanRecords> checks_;
 };

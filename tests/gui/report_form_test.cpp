@@ -209,7 +209,7 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     EXPECT_TRUE(notification.hasIcon);
     EXPECT_TRUE(WaitUntil([&] { return Report(form2) == kScan1 + kHeader + kFat + kPassEnd; })) << Narrow(Report(form2));
     ExpectButtons(form2, false, true, false, false, "after scan 1, before scan 2");
-    // Scan 1 started the shell (under Wine a file window); ended so that the pictures show the forms.
+    // A shell started here would be a file window under Wine; ended so that the pictures show the forms.
     int shellsStarted = EndShellsStartedBy(pid);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-notification");
     ASSERT_TRUE(ui::Answer(notification, IDOK));
@@ -262,9 +262,9 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     DWORD code = 1234;
     EXPECT_TRUE(program.WaitForExit(10000, &code)) << "the about form's Exit did not end the program";
     EXPECT_EQ(code, 0u);
-    // Each pass started the shell once, not waited for (ended here by the test).
+    // Allowed, but no pass ended the shell: none is started beside the one that runs.
     shellsStarted += EndShellsStartedBy(pid);
-    EXPECT_EQ(shellsStarted, 2);
+    EXPECT_EQ(shellsStarted, 0);
 }
 
 TEST_F(ReportFormTest, FileAboutKeepsTheReportFormAndTheCloseBoxLeavesIt) {
@@ -345,10 +345,7 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
     box = ui::WaitForMessageBox(pid, L"Notification");
     ASSERT_TRUE(box);
     ASSERT_TRUE(ui::Answer(box, IDOK));
-    box = ui::WaitForMessageBox(pid, L"Kestrine");  // asked again: not yet allowed
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDNO));
-    box = ui::WaitForMessageBox(pid, L"Scan Again?");
+    box = ui::WaitForMessageBox(pid, L"Scan Again?");  // the No holds: the shell question is not asked again
     ASSERT_TRUE(box);
     EXPECT_EQ(box.text, L"Are you sure you want to scan a second time?");
     ASSERT_TRUE(ui::Answer(box, IDNO));
@@ -358,9 +355,6 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
 
     // OK again: "third", declined at once: OK and Abort Scan both shown, Save Log... disabled.
     ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
-    box = ui::WaitForMessageBox(pid, L"Kestrine");
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDNO));
     box = ui::WaitForMessageBox(pid, L"Scan Again?");
     ASSERT_TRUE(box);
     EXPECT_EQ(box.text, L"Are you sure you want to scan a third time?");
@@ -384,7 +378,7 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
     DWORD code = 1234;
     EXPECT_TRUE(program.WaitForExit(10000, &code));
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(EndShellsStartedBy(pid), 1);
+    EXPECT_EQ(EndShellsStartedBy(pid), 0) << "the shell was started though the user said No";
 }
 
 // TMP is the user's to change, and the clean runs with administrator rights:
@@ -414,9 +408,6 @@ TEST_F(ReportFormTest, ATmpThatNamesAUsersFolderIsRefusedAndItsFilesStay) {
     ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-tmp-refused");
 
     ASSERT_TRUE(ui::Answer(box, IDOK));
-    box = ui::WaitForMessageBox(pid, L"Kestrine");
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDNO));
     box = ui::WaitForMessageBox(pid, L"Scan Again?");
     ASSERT_TRUE(box);
     ASSERT_TRUE(ui::Answer(box, IDNO));
