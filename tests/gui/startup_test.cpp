@@ -64,9 +64,9 @@ TEST_F(StartupTest, InstructionMessageThenStartFormThenReportForm) {
     ASSERT_NE(form1, nullptr) << "no start form";
     struct Expected { int id; std::wstring text; };
     const Expected controls[] = {
-        {ids::kStartCommand1, L"Start"},
-        {ids::kStartCommand2, L"Update"},
-        {ids::kStartCommand3, L"Exit"},
+        {ids::kStartCommand1, L"&Start"},
+        {ids::kStartCommand2, L"&Update"},
+        {ids::kStartCommand3, L"E&xit"},
         {ids::kStartLabel1,
          L"Click start to start the removal or update to update the program. Note it is a good idea to update "
          L"before starting the program every time. Updates will remove more files."},

@@ -166,8 +166,8 @@ TEST_F(UpdateFormTest, DesignContentAndCheckOfTheSameNumberClosesTheForm) {
         {ids::kUpdateLblNewVersion, L"?"},
         {ids::kUpdateLabel3, L"Status"},
         {ids::kUpdateLblStatus, L"Idle"},
-        {ids::kUpdateCommand1, L"Check For Update"},
-        {ids::kUpdateCommand2, L"Download Update"},
+        {ids::kUpdateCommand1, L"&Check For Update"},
+        {ids::kUpdateCommand2, L"&Download Update"},
     };
     for (const auto& c : controls) {
         EXPECT_TRUE(ui::ControlShown(form4, c.id)) << c.id;
