@@ -2,18 +2,29 @@
 // Putting a pass's backups back: the folders there are, and the restore of
 // one of them with a line for each item.
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backup/backup_text.h"
 #include "backup/restore_places.h"
 #include "core/report_sink.h"
 
 namespace kestrine {
 
+// One item of a pass's manifest, as the restore window lists it.
+struct BackupItemInfo {
+    BackupKind kind = BackupKind::File;
+    std::wstring place;  // the file's path, or the key's (and value's) full name
+};
+
 struct BackupFolderInfo {
     std::wstring name;  // the pass's date and time
     std::wstring path;
     std::size_t items = 0;
+    std::size_t files = 0, keys = 0, values = 0;
+    std::vector<BackupItemInfo> entries;  // in the manifest's order
 };
 
 // The pass folders under the backups folder that hold a manifest, newest
@@ -24,10 +35,17 @@ struct RestoreRequest {
     std::wstring folder;     // the pass folder
     std::wstring ownFolder;  // the program's data folder the pass folder lies in
     FileRestoreFolders places;
+    // The items to put back, by their place in the manifest's order; none:
+    // every item. A number the manifest has no item for is passed over.
+    std::optional<std::vector<std::size_t>> chosen;
+    // Told before each item is put back: how many are done, of how many, and
+    // the item's place.
+    std::function<void(std::size_t done, std::size_t total, const std::wstring& place)> progress;
 };
 
-// Restores the items of the folder's manifest. The lines, each ending with
-// CR LF, begin with "Restored N of M items". Nothing at all is restored when
+// Restores the items of the folder's manifest, or the chosen ones. The
+// lines, each ending with CR LF, begin with "Restored N of M items" (M: the
+// items asked for). Nothing at all is restored when
 // the pass folder or a folder above it up to ownFolder can be changed by
 // other users. Otherwise each item gets a line, in the manifest's order
 // (a key saved below another key of the pass is put back after it, and
@@ -40,7 +58,7 @@ struct RestoreRequest {
 // a link, never by importing the file.
 std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request);
 
-// The folder as the restore dialogue lists it: "<name>  (<n> items)".
+// The folder as the restore window lists it (BackupPassLine).
 std::wstring BackupFolderLine(const BackupFolderInfo& info);
 
 // Restores the folder and writes "Restoring Backups from <folder>" and each

@@ -129,7 +129,7 @@ protected:
              L"you would like to donate please e-mail me or hit the button below."},
             {ids::kAboutLabel8, L"Visit the Kestrine forums by clicking."},
             {ids::kAboutLabel5, L"Visit the Kestrine Homepage"},
-            {ids::kAboutCommand2, L"Credits"},
+            {ids::kAboutCommand2, L"&Credits"},
         };
         for (const auto& c : controls) {
             EXPECT_TRUE(ui::ControlShown(form3, c.id)) << c.id;
@@ -139,7 +139,7 @@ protected:
         EXPECT_TRUE(ui::ControlShown(form3, ids::kAboutPicture1));
         EXPECT_EQ(ui::ControlShown(form3, ids::kAboutCommand1), exitShown) << "the about form's Exit";
         if (exitShown) {
-            EXPECT_EQ(ui::ControlText(form3, ids::kAboutCommand1), L"Exit");
+            EXPECT_EQ(ui::ControlText(form3, ids::kAboutCommand1), L"E&xit");
         }
     }
 };
@@ -158,10 +158,10 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
               L"your own risk. Do NOT open Internet Explorer until a reboot.");
     EXPECT_EQ(ui::ControlText(form2, ids::kReportPicScanned), L"Idle and Waiting");
     EXPECT_EQ(ui::ControlText(form2, ids::kReportPicDo), L"Currently Scanning Nothing");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand1), L"OK");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand3), L"Abort Scan");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand4), L"Save Log...");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand2), L"Exit");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand1), L"&OK");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand3), L"&Abort Scan");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand4), L"&Save Log...");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand2), L"E&xit");
     EXPECT_TRUE(ui::ControlShown(form2, ids::kReportProgressBar1));
     HWND text2 = ui::Control(form2, ids::kReportText2);
     ASSERT_NE(text2, nullptr);
