@@ -13,6 +13,7 @@
 #include "backup/backup_session.h"
 #include "platform/folders.h"
 #include "ui/control_ids.h"
+#include "remote_controls.h"
 #include "test_support.h"
 #include "ui_driver.h"
 
@@ -265,6 +266,74 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     // Allowed, but no pass ended the shell: none is started beside the one that runs.
     shellsStarted += EndShellsStartedBy(pid);
     EXPECT_EQ(shellsStarted, 0);
+}
+
+// The report form resized and moved to a monitor of twice the scale keeps
+// its buttons along its bottom edge, drawn; Esc then acts as Exit on it and on
+// the about form it leads to.
+TEST_F(ReportFormTest, ResizeAndANewScaleKeepTheButtonsInPlaceAndEscActsAsExit) {
+    HWND form2 = nullptr;
+    ui::Program program = LaunchToReportForm(form2);
+    ASSERT_NE(form2, nullptr);
+    const DWORD pid = program.pid();
+    const auto clientRectOf = [](HWND control, HWND form) {
+        RECT r{};
+        ::GetWindowRect(control, &r);
+        ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // Margins and button sizes at 96 DPI, as the layout has them.
+    const auto expectButtonsAlongTheBottom = [&](int dpi, const char* when) {
+        RECT client{};
+        ::GetClientRect(form2, &client);
+        const int margin = ::MulDiv(10, dpi, 96), width = ::MulDiv(100, dpi, 96), height = ::MulDiv(28, dpi, 96);
+        const RECT ok = clientRectOf(ui::Control(form2, ids::kReportCommand1), form2);
+        const RECT exit = clientRectOf(ui::Control(form2, ids::kReportCommand2), form2);
+        EXPECT_EQ(exit.right, client.right - margin) << when;
+        EXPECT_EQ(exit.bottom, client.bottom - margin) << when;
+        EXPECT_EQ(exit.right - exit.left, width) << when;
+        EXPECT_EQ(exit.bottom - exit.top, height) << when;
+        EXPECT_EQ(ok.left, margin) << when;
+        EXPECT_EQ(ok.top, exit.top) << when;
+    };
+    HDC screen = ::GetDC(nullptr);
+    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+
+    RECT before{};
+    ::GetWindowRect(form2, &before);
+    ASSERT_TRUE(::SetWindowPos(form2, nullptr, 0, 0, before.right - before.left + 180, before.bottom - before.top + 120,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    expectButtonsAlongTheBottom(systemDpi, "after a resize");
+    for (int id : {ids::kReportCommand1, ids::kReportCommand4, ids::kReportCommand2})
+        EXPECT_TRUE(ui::ControlShown(form2, id)) << id;
+    ::Sleep(300);  // the controls draw themselves again
+    ui::WindowScreenshot(KESTRINE_BUILD_DIR, L"report-form-resized", form2);
+
+    // Twice the scale: the rectangle Windows suggests, and everything in it twice as large.
+    const int dpi = systemDpi * 2;
+    // The whole screen, so that the picture shows all of it.
+    const RECT suggested{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ASSERT_TRUE(ui::SendDpiChanged(form2, dpi, suggested));
+    RECT after{};
+    ::GetWindowRect(form2, &after);
+    EXPECT_TRUE(::EqualRect(&after, &suggested)) << "the suggested rectangle was not taken";
+    expectButtonsAlongTheBottom(dpi, "at twice the scale");
+    const RECT status = clientRectOf(ui::Control(form2, ids::kReportPicScanned), form2);
+    EXPECT_EQ(status.bottom - status.top, ::MulDiv(20, dpi, 96)) << "the status line kept its old height";
+    ::Sleep(300);
+    ui::WindowScreenshot(KESTRINE_BUILD_DIR, L"report-form-twice-the-scale", form2);
+
+    // Esc: Exit on the report form, then on the about form with its Exit button.
+    ASSERT_TRUE(ui::PressEscape(form2));
+    HWND form3 = ui::WaitForWindow(pid, L"About the Kestrine");
+    ASSERT_NE(form3, nullptr) << "Esc on the report form did not leave it";
+    EXPECT_TRUE(ui::WaitForWindowGone(form2));
+    EXPECT_TRUE(ui::ControlShown(form3, ids::kAboutCommand1));
+    ASSERT_TRUE(ui::PressEscape(form3));
+    DWORD code = 1234;
+    EXPECT_TRUE(program.WaitForExit(10000, &code)) << "Esc on the about form did not end the program";
+    EXPECT_EQ(code, 0u);
 }
 
 TEST_F(ReportFormTest, FileAboutKeepsTheReportFormAndTheCloseBoxLeavesIt) {
