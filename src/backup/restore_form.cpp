@@ -51,7 +51,10 @@ struct RestoreWindow {
                 return 0;
         }
         LRESULT result = 0;
-        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font}, result)) return result;
+        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font}, result)) {
+            self->SizeColumns();  // the list's own columns are not controls of the window
+            return result;
+        }
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
@@ -85,13 +88,12 @@ struct RestoreWindow {
         if (items) {
             ListView_SetExtendedListViewStyle(items, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
             LVCOLUMNW column{};
-            column.mask = LVCF_TEXT | LVCF_WIDTH;
-            column.cx = ui::Scale(70);
+            column.mask = LVCF_TEXT;
             column.pszText = const_cast<wchar_t*>(L"Kind");
             ListView_InsertColumn(items, 0, &column);
-            column.cx = inner - ui::Scale(94);
             column.pszText = const_cast<wchar_t*>(L"Item");
             ListView_InsertColumn(items, 1, &column);
+            SizeColumns();
         }
         const int buttonsTop = ui::Scale(316);
         restore = ui::AddButton(hwnd, ids::kRestoreCommand1, L"&Restore", 10, 316, 100, 28, f);
@@ -106,6 +108,15 @@ struct RestoreWindow {
                              WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, ids::kRestoreOutcome, m,
                              buttonsTop + ui::Scale(78), inner, ui::Scale(kHeight) - buttonsTop - ui::Scale(88));
         ShowItemsOfChosenPass();
+    }
+
+    void SizeColumns() {
+        if (items == nullptr) return;
+        const int kind = ui::ScaleFor(hwnd, 70);
+        RECT area{};
+        ::GetClientRect(items, &area);
+        ListView_SetColumnWidth(items, 0, kind);
+        ListView_SetColumnWidth(items, 1, area.right - kind - ::GetSystemMetrics(SM_CXVSCROLL));
     }
 
     int ChosenPass() const {

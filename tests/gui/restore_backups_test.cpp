@@ -166,6 +166,26 @@ TEST(RestoreBackupsDialogue, ListsNewestFirstOpensAPassToItsItemsAndPutsBackTheT
     EXPECT_EQ(::SendMessageW(progress, PBM_GETPOS, 0, 0), 2);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"restore-outcome");
 
+    // On a monitor of twice the scale its controls keep their places, twice as far and as large.
+    const auto placeOf = [&](int id) {
+        RECT r{};
+        ::GetWindowRect(ui::Control(dialogue, id), &r);
+        ::MapWindowPoints(nullptr, dialogue, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const RECT closeBefore = placeOf(ids::kRestoreCommand2);
+    RECT window{};
+    ::GetWindowRect(dialogue, &window);
+    const RECT suggested{0, 0, (window.right - window.left) * 2, (window.bottom - window.top) * 2};
+    HDC screen = ::GetDC(nullptr);
+    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(ui::SendDpiChanged(dialogue, systemDpi * 2, suggested));
+    const RECT closeAfter = placeOf(ids::kRestoreCommand2);
+    EXPECT_EQ(closeAfter.left, closeBefore.left * 2);
+    EXPECT_EQ(closeAfter.top, closeBefore.top * 2);
+    EXPECT_EQ(closeAfter.right - closeAfter.left, (closeBefore.right - closeBefore.left) * 2);
+
     // Esc closes the window, as Close does.
     ASSERT_TRUE(ui::PressEscape(dialogue));
     EXPECT_TRUE(ui::WaitForWindowGone(dialogue)) << "Esc left the restore window open";
