@@ -324,8 +324,9 @@ TEST_F(ReportFormTest, ResizeAndANewScaleKeepTheButtonsInPlaceAndEscActsAsExit) 
     ::Sleep(300);
     ui::WindowScreenshot(KESTRINE_BUILD_DIR, L"report-form-twice-the-scale", form2);
 
-    // Esc: Exit on the report form, then on the about form with its Exit button.
-    ASSERT_TRUE(ui::PressEscape(form2));
+    // Esc: Exit on the report form, also in the report box, which takes every
+    // other key; then on the about form with its Exit button.
+    ASSERT_TRUE(ui::PressEscape(ui::Control(form2, ids::kReportText2)));
     HWND form3 = ui::WaitForWindow(pid, L"About the Kestrine");
     ASSERT_NE(form3, nullptr) << "Esc on the report form did not leave it";
     EXPECT_TRUE(ui::WaitForWindowGone(form2));
