@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "reflist/reference_list_loader.h"
 #include "shell/about_form.h"
+#include "shell/findings_form.h"
 #include "shell/kept_reports.h"
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
@@ -74,7 +75,7 @@ Form2& Application::ReportForm() {
                                                            [form] { form->FlushReport(); });
         folders_ = std::make_unique<SystemFolderLister>();
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
-        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
+        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder(), LogFile::EntryStamp{}, policies_.keepLogs);
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
             state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_, keptReports_.get()});
         backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());
@@ -183,6 +184,7 @@ void Application::AboutFormClosed() {
 
 void Application::HideReportForm() {
     reportFormLeft_ = true;
+    if (findingsForm_) findingsForm_->Close();
     if (reportForm_) reportForm_->Hide();
 }
 
@@ -210,6 +212,18 @@ bool Application::ShowStreamScanForm() {
 
 void Application::CloseStreamScanForm() {
     if (streamForm_) streamForm_->Close();
+}
+
+void Application::ShowFindings(const std::vector<FindingGroup>& groups) {
+    if (!reportForm_) return;
+    if (!findingsForm_)
+        findingsForm_ = std::make_unique<FindingsForm>(
+            [this](FindingSelection selection) { scanControl_->RemoveSelected(std::move(selection)); });
+    findingsForm_->Show(reportForm_->Handle(), groups);
+}
+
+void Application::CloseFindings() {
+    if (findingsForm_) findingsForm_->Close();
 }
 
 }  // namespace kestrine

@@ -184,7 +184,7 @@ int UnattendedRun::Run() {
     facts_.user = platform::UserName();
     facts_.elevated = platform::RunsElevated();
     facts_.windows = platform::WindowsVersionText();
-    facts_.bitness = L"64-bit";  // the build refuses to be 32-bit
+    facts_.bitness = platform::WindowsIs64Bit() ? L"64-bit" : L"32-bit";
     facts_.started = platform::CurrentUtcTimeText();
     if (!commandLine_.problem.empty()) return NotStarted(commandLine_.problem);
     const UnattendedOptions& options = commandLine_.options;
@@ -220,7 +220,7 @@ int UnattendedRun::Run() {
     NoReportWindow window;
     NoSaveLog noSaveLog;
     UnattendedForms forms(state, list, streams_);
-    KeptReports kept(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
+    KeptReports kept(KeptReportsFolder(), LogFile::EntryStamp{}, policies_.keepLogs);
     std::unique_ptr<ScanController> control;
     // A trapped error, told by the run's own message lines, is an error of the run.
     int trappedErrors = 0;

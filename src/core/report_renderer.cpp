@@ -288,11 +288,20 @@ std::wstring RenderPassEnd(const std::wstring& backupFolder) {
     return out + L"Pages Reset... Done!";
 }
 
+std::wstring VerdictLine(const ScanCounts& counts) {
+    // Nothing found is said only where nothing went wrong either.
+    if (counts.found == 0 && counts.errors == 0) return L"Result : Nothing found";
+    return L"Result : " + std::to_wstring(counts.removed) + L" removed, " + std::to_wstring(counts.left) + L" left, " +
+           std::to_wstring(counts.errors) + L" errors";
+}
+
+std::wstring RenderVerdict(const ScanRecords& scan) { return kCrLf + VerdictLine(CountScan(scan)); }
+
 std::wstring RenderScan(const ScanRecords& scan) {
     if (scan.check) return RenderCheck(scan);
     std::wstring out = RenderHeader(scan.listNumber);
     for (const StepRecord& step : scan.steps) out += RenderStep(step, scan.streams);
-    if (scan.complete) out += RenderPassEnd(scan.backupFolder);
+    if (scan.complete) out += RenderPassEnd(scan.backupFolder) + RenderVerdict(scan);
     return out;
 }
 

@@ -125,8 +125,8 @@ struct ScanRecords {
 // What a scan's records add up to.
 struct ScanCounts {
     int found = 0;    // traces of the hijacker found (a running fake service too)
-    int removed = 0;  // of those, gone now (a service stopped, marked for restart too)
-    int left = 0;     // of those, still there
+    int removed = 0;  // of those, gone now (marked for deletion at restart too)
+    int left = 0;     // of those, still there (a fake service stopped, which stays registered)
     int errors = 0;   // failures: an item left, a backup failed, a step that could not run
 };
 ScanCounts CountScan(const ScanRecords& scan);

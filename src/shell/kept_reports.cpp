@@ -34,16 +34,13 @@ void OpenKeptReportsFolder(void* owner) {
     platform::ShellExecuteItem(request);  // nothing is said when no program opens it
 }
 
-KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock, std::size_t limit)
-    : folder_(std::move(folder)), clock_(std::move(clock)), limit_(limit == 0 ? kKeptReportsLimit : limit) {
-    if (!clock_.time) clock_.time = [] { return platform::CurrentTimeText(); };
-    if (!clock_.date) clock_.date = [] { return platform::CurrentShortDateText(); };
-}
+KeptReports::KeptReports(std::wstring folder, LogFile::EntryStamp stamp, std::size_t limit)
+    : folder_(std::move(folder)), stamp_(MachineStamp(std::move(stamp))), limit_(limit == 0 ? kKeptReportsLimit : limit) {}
 
 void KeptReports::KeepReport(const std::wstring& reportText) {
     lastWritten_.clear();
     if (folder_.empty() || !platform::CreateProtectedFolder(folder_).ok) return;
-    const std::string bytes = platform::WideToAnsi(LogEntryText(clock_.time(), clock_.date(), reportText));
+    const std::string bytes = platform::WideToAnsi(LogEntryText(stamp_.time(), stamp_.date(), stamp_.system(), reportText));
     const platform::LocalTime now = platform::CurrentLocalTime();
     std::wstring written;
     for (int copy = 1; copy <= kMostCopies && written.empty(); ++copy) {

@@ -18,9 +18,9 @@ void OpenKeptReportsFolder(void* owner);
 
 class KeptReports final : public ReportKeeper {
 public:
-    // folder: where the reports go (made when needed); the system's clock
+    // folder: where the reports go (made when needed); the machine's stamp
     // unless given; limit: how many stay (0: the 50 newest).
-    explicit KeptReports(std::wstring folder, LogFile::Clock clock = {}, std::size_t limit = 0);
+    explicit KeptReports(std::wstring folder, LogFile::EntryStamp stamp = {}, std::size_t limit = 0);
     // Writes the report as a new file and removes the oldest beyond the
     // limit. A report that cannot be kept is passed over: nothing is shown.
     void KeepReport(const std::wstring& reportText) override;
@@ -29,7 +29,7 @@ public:
 
 private:
     std::wstring folder_;
-    LogFile::Clock clock_;
+    LogFile::EntryStamp stamp_;
     std::size_t limit_;
     std::wstring lastWritten_;
 };

@@ -73,4 +73,10 @@ inline constexpr int kRestoreOutcome = 1621;  // each item's outcome
 inline constexpr int kRestoreCurrent = 1622;  // the item being put back
 inline constexpr int kRestoreProgress = 1623; // one step for every item put back
 
+// Findings window ("Kestrine Findings"), after File > Check Without Removing.
+inline constexpr int kFindingsLabel = 1701;     // what to do
+inline constexpr int kFindingsList = 1702;      // the findings by group, each with a tick box
+inline constexpr int kFindingsCommand1 = 1711;  // "Remove Selected"
+inline constexpr int kFindingsCommand2 = 1712;  // "Close"
+
 }  // namespace kestrine::ids

@@ -12,8 +12,8 @@
 
 #include "backup/backup_session.h"
 #include "platform/folders.h"
+#include "shell/log_file.h"
 #include "ui/control_ids.h"
-#include "remote_controls.h"
 #include "test_support.h"
 #include "ui_driver.h"
 
@@ -27,8 +27,8 @@ const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
 const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
-// A clean machine's pass ends with the steps that always write a line.
-const std::wstring kPassEnd = L"Attempted Clean Of Temp folder.\r\nPages Reset... Done!";
+// A clean machine's pass ends with the steps that always write a line, and its verdict.
+const std::wstring kPassEnd = L"Attempted Clean Of Temp folder.\r\nPages Reset... Done!\r\nResult : Nothing found";
 
 bool WaitUntil(const std::function<bool()>& condition) {
     return testing::WaitUntil(condition, ui::kDefaultTimeoutMs);
@@ -247,6 +247,10 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     EXPECT_TRUE(WaitUntil([&] { return !ui::ControlEnabled(form2, ids::kReportCommand4); }));
     const std::string log = testing::ReadFileBytes(logPath);
     EXPECT_EQ(log.rfind("Scanned at: ", 0), 0u);
+    // The second line: the program runs in this test's prefix, with this test's rights.
+    const std::wstring systemLine = CurrentSystemLine();
+    const std::size_t second = log.find("\r\n") + 2;
+    EXPECT_EQ(log.substr(second, systemLine.size() + 2), std::string(systemLine.begin(), systemLine.end()) + "\r\n");
     const std::string body(twoScans.begin(), twoScans.end());
     const size_t at = log.find("\r\n\r\n\r\n");
     ASSERT_NE(at, std::string::npos);
@@ -326,12 +330,12 @@ TEST_F(ReportFormTest, ResizeAndANewScaleKeepTheButtonsInPlaceAndEscActsAsExit) 
 
     // Esc: Exit on the report form, also in the report box, which takes every
     // other key; then on the about form with its Exit button.
-    ASSERT_TRUE(ui::PressEscape(ui::Control(form2, ids::kReportText2)));
+    ASSERT_TRUE(ui::PressKey(ui::Control(form2, ids::kReportText2), VK_ESCAPE));
     HWND form3 = ui::WaitForWindow(pid, L"About the Kestrine");
     ASSERT_NE(form3, nullptr) << "Esc on the report form did not leave it";
     EXPECT_TRUE(ui::WaitForWindowGone(form2));
     EXPECT_TRUE(ui::ControlShown(form3, ids::kAboutCommand1));
-    ASSERT_TRUE(ui::PressEscape(form3));
+    ASSERT_TRUE(ui::PressKey(form3, VK_ESCAPE));
     DWORD code = 1234;
     EXPECT_TRUE(program.WaitForExit(10000, &code)) << "Esc on the about form did not end the program";
     EXPECT_EQ(code, 0u);
@@ -471,7 +475,7 @@ TEST_F(ReportFormTest, ATmpThatNamesAUsersFolderIsRefusedAndItsFilesStay) {
     box = ui::WaitForMessageBox(pid, L"Notification");
     ASSERT_TRUE(box) << "scan 1 did not end";
     EXPECT_EQ(Report(form2), kScan1 + kHeader + kFat + L"Temp folder not cleaned: " + documents.path() +
-                                 L" is not a temporary folder\r\nPages Reset... Done!")
+                                 L" is not a temporary folder\r\nPages Reset... Done!\r\nResult : 0 removed, 0 left, 1 errors")
         << Narrow(Report(form2));
     EXPECT_EQ(testing::ReadFileBytes(documents.path() + L"thesis.docx"), thesis);
     EXPECT_EQ(testing::ReadFileBytes(documents.path() + L"Photos\\wedding.jpg"), photo);

@@ -16,7 +16,6 @@
 #include "backup/backup_session.h"
 #include "platform/folders.h"
 #include "ui/control_ids.h"
-#include "remote_controls.h"
 #include "test_support.h"
 #include "ui_driver.h"
 
@@ -122,17 +121,26 @@ TEST(RestoreBackupsDialogue, ListsNewestFirstOpensAPassToItsItemsAndPutsBackTheT
     // The newest pass is open: its items in the order they were saved, each ticked.
     const HWND items = ui::Control(dialogue, ids::kRestoreItems);
     ASSERT_NE(items, nullptr);
-    EXPECT_EQ(ui::ListViewTexts(items, 0), (std::vector<std::wstring>{L"File", L"File", L"Key", L"File"}));
-    EXPECT_EQ(ui::ListViewTexts(items, 1),
-              (std::vector<std::wstring>{stays, gone, L"HKEY_LOCAL_MACHINE\\" + places.key, unticked}));
-    for (int row = 0; row < 4; ++row) EXPECT_TRUE(ui::ListViewChecked(items, row)) << row;
+    const std::vector<std::vector<std::wstring>> listed = {{L"File", stays},
+                                                          {L"File", gone},
+                                                          {L"Key", L"HKEY_LOCAL_MACHINE\\" + places.key},
+                                                          {L"File", unticked}};
+    std::vector<ui::ListViewRow> rows = ui::ListViewRows(items, 2);
+    ASSERT_EQ(rows.size(), listed.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(rows[row].columns, listed[row]) << row;
+        EXPECT_EQ(rows[row].stateImage, 2) << row << ": not ticked";
+    }
     ui::Screenshot(KESTRINE_BUILD_DIR, L"restore-dialogue");
     // Two ticked out of four: the file that is gone and the key.
-    ASSERT_TRUE(ui::SetListViewChecked(items, -1, false));
-    ASSERT_TRUE(ui::SetListViewChecked(items, 1, true));
-    ASSERT_TRUE(ui::SetListViewChecked(items, 2, true));
-    EXPECT_FALSE(ui::ListViewChecked(items, 0));
-    EXPECT_FALSE(ui::ListViewChecked(items, 3));
+    ASSERT_TRUE(ui::SetListViewStateImage(items, 0, 1));
+    ASSERT_TRUE(ui::SetListViewStateImage(items, 3, 1));
+    rows = ui::ListViewRows(items, 2);
+    ASSERT_EQ(rows.size(), listed.size());
+    EXPECT_EQ(rows[0].stateImage, 1);
+    EXPECT_EQ(rows[1].stateImage, 2);
+    EXPECT_EQ(rows[2].stateImage, 2);
+    EXPECT_EQ(rows[3].stateImage, 1);
     ui::WindowScreenshot(KESTRINE_BUILD_DIR, L"restore-items-ticked", dialogue);
 
     EXPECT_FALSE(ui::ControlEnabled(form2, ids::kReportCommand4)) << "nothing to save before the restore";
@@ -187,7 +195,7 @@ TEST(RestoreBackupsDialogue, ListsNewestFirstOpensAPassToItsItemsAndPutsBackTheT
     EXPECT_EQ(closeAfter.right - closeAfter.left, (closeBefore.right - closeBefore.left) * 2);
 
     // Esc closes the window, as Close does.
-    ASSERT_TRUE(ui::PressEscape(dialogue));
+    ASSERT_TRUE(ui::PressKey(dialogue, VK_ESCAPE));
     EXPECT_TRUE(ui::WaitForWindowGone(dialogue)) << "Esc left the restore window open";
     std::wstring report;
     EXPECT_TRUE(testing::WaitUntil([&] {

@@ -7,7 +7,6 @@
 
 #include "ui/control_ids.h"
 #include "test_support.h"
-#include "remote_controls.h"
 #include "ui_driver.h"
 
 namespace kestrine {
@@ -110,7 +109,7 @@ TEST_F(StartupTest, ExitEscAndCloseBoxEndTheProgram) {
         if (std::string(way) == "close box") {
             ui::Close(form1);
         } else if (std::string(way) == "Esc") {
-            ASSERT_TRUE(ui::PressEscape(form1));
+            ASSERT_TRUE(ui::PressKey(form1, VK_ESCAPE));
         } else {
             ASSERT_TRUE(ui::Click(form1, ids::kStartCommand3));
         }

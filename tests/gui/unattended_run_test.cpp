@@ -99,9 +99,9 @@ TEST_F(UnattendedRunTest, ACleanMachineGivesZeroAndOneEntryBesideTheProgram) {
               reports);
     EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 57\r\n", 0),
               0u) << reports[0];
-    EXPECT_TRUE(Contains(reports[0], "Pages Reset... Done!\r\n\r\n-- Scan 2 ---------------------------\r\n"))
+    EXPECT_TRUE(Contains(reports[0], "Pages Reset... Done!\r\nResult : Nothing found\r\n\r\n-- Scan 2 ---------------------------\r\n"))
         << reports[0];
-    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!")) << reports[0];
+    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!\r\nResult : Nothing found")) << reports[0];
 }
 
 TEST_F(UnattendedRunTest, ATraceThatResistsRemovalGivesTwo) {
@@ -309,7 +309,7 @@ TEST_F(UnattendedRunTest, LogGoesToTheNamedFileInAFolderMadeForIt) {
     ExpectRun(L"/scan /Log \"" + place + L"\"", 0);
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(place));
     ASSERT_EQ(reports.size(), 1u) << testing::ReadFileBytes(place);
-    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!"));
+    EXPECT_TRUE(EndsWith(reports[0], "Result : Nothing found"));
     EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES) << "an entry went beside the program too";
     // A second run appends its entry.
     ExpectRun(L"/scan /log \"" + place + L"\"", 0);

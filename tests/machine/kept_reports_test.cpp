@@ -19,7 +19,10 @@
 namespace kestrine {
 namespace {
 
-LogFile::Clock FixedClock() { return LogFile::Clock{[] { return L"3:04:05 PM"; }, [] { return L"1/2/2026"; }}; }
+constexpr const wchar_t* kSystemLine = L"Windows 10.0.19045, 64-bit, run as administrator";
+LogFile::EntryStamp FixedStamp() {
+    return LogFile::EntryStamp{[] { return L"3:04:05 PM"; }, [] { return L"1/2/2026"; }, [] { return kSystemLine; }};
+}
 
 const std::wstring kReport = L"-- Scan 1 ---------------------------\r\nRemoved! : C:\\windows\\caf\u00e9.exe\r\n"
                              L"Pages Reset... Done!";
@@ -34,19 +37,19 @@ std::vector<std::wstring> Names(const std::wstring& folder) {
 TEST(KeptReports, EachReportIsANewFileInTheSaveLogFormat) {
     testing::ScratchFolder scratch(L"kept");
     const std::wstring folder = scratch / L"Kestrine\\Logs";
-    KeptReports kept(folder, FixedClock());
+    KeptReports kept(folder, FixedStamp());
 
     kept.KeepReport(kReport);
     ASSERT_FALSE(kept.LastWritten().empty()) << "no report kept; the folder's parents were not made?";
     const std::wstring first = kept.LastWritten();
-    EXPECT_EQ(testing::ReadFileBytes(first), platform::WideToAnsi(LogEntryText(L"3:04:05 PM", L"1/2/2026", kReport)));
+    EXPECT_EQ(testing::ReadFileBytes(first), platform::WideToAnsi(LogEntryText(L"3:04:05 PM", L"1/2/2026", kSystemLine, kReport)));
 
     // A second run, perhaps in the same second: a file of its own, the first untouched.
     kept.KeepReport(L"second");
     const std::wstring second = kept.LastWritten();
     ASSERT_FALSE(second.empty());
     EXPECT_NE(second, first);
-    EXPECT_EQ(testing::ReadFileBytes(first), platform::WideToAnsi(LogEntryText(L"3:04:05 PM", L"1/2/2026", kReport)));
+    EXPECT_EQ(testing::ReadFileBytes(first), platform::WideToAnsi(LogEntryText(L"3:04:05 PM", L"1/2/2026", kSystemLine, kReport)));
     EXPECT_EQ(Names(folder).size(), 2u);
 }
 
@@ -65,7 +68,7 @@ TEST(KeptReports, TheFiftyFirstRemovesTheOldestAndLeavesOtherFiles) {
     const std::wstring folderLikeAReport = KeptReportName(2000, 1, 1, 0, 0, 0);
     ASSERT_TRUE(::CreateDirectoryW((folder + L"\\" + folderLikeAReport).c_str(), nullptr));
 
-    KeptReports kept(folder, FixedClock());
+    KeptReports kept(folder, FixedStamp());
     kept.KeepReport(kReport);
     ASSERT_FALSE(kept.LastWritten().empty());
 

@@ -83,6 +83,10 @@ public:
         return hasStreamScanForm;
     }
     void CloseStreamScanForm() override { calls.push_back(L"close streams"); }
+    std::vector<std::vector<FindingGroup>> findings;  // each findings window shown
+    void ShowFindings(const std::vector<FindingGroup>& groups) override { findings.push_back(groups); }
+    int findingsClosed = 0;
+    void CloseFindings() override { ++findingsClosed; }
 };
 
 class FakeVolumes final : public VolumeFlagsProbe {
@@ -187,9 +191,11 @@ public:
         if (const auto it = found.find(step); it != found.end()) record.items = it->second;
         return record;
     }
+    std::vector<StepRecord> acted;  // what each acting half was given
     // Every item acted on is removed.
     StepRecord Act(const StepRecord& step) override {
         cleaners.push_back(StepName(step.step));
+        acted.push_back(step);
         StepRecord done = step;
         for (ScanItem& item : done.items)
             if (item.outcome == Outcome::Found) item.outcome = Outcome::Removed;
