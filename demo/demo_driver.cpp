@@ -17,10 +17,12 @@ int Fail(const char* what) {
     return 1;
 }
 
-// Each pass ends by starting the shell again, which under Wine opens its file
-// window over the program's own. It is closed as soon as it shows, so that the
-// pictures show the program.
+// A pass that ended the shell starts it again as it ends, which under Wine
+// opens its file window over the program's own. It is closed as soon as it
+// shows, so that the pictures show the program.
 void CloseShellWindow(DWORD pid, const char* pass) {
+    // Started before the pass's last box, or not at all.
+    if (ui::CountProcesses(L"explorer.exe", pid) == 0) return;
     HWND window = ui::WaitForChildWindow(pid, L"explorer.exe", L"ExplorerWClass", 20000);
     if (!window) {
         std::printf("demo: no file window of the shell after %s\n", pass);

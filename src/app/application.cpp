@@ -116,7 +116,8 @@ void Application::RestoreClicked() {
                               settings::ApplicationTitle, PromptButtons::YesNo, PromptIcon::Exclamation};
         return prompts.Ask(question) == PromptAnswer::Yes;
     };
-    parts.restore = [this](const BackupFolderInfo& folder) {
+    parts.restore = [this](const BackupFolderInfo& folder, const std::vector<std::size_t>& chosen,
+                           const RestoreProgress& progress) {
         const std::wstring& text = scanControl_->ReportText();
         const bool lineOpen = !text.empty() && text.back() != L'\n';
         RestoreRequest request;
@@ -124,6 +125,8 @@ void Application::RestoreClicked() {
         request.ownFolder = ProgramDataKestrineFolder();
         request.owners = ownFolders_.get();
         request.places = FileRestoreFolders{state_.WinDir, state_.SysDir, state_.SysWow64Dir};
+        request.chosen = chosen;
+        request.progress = progress;
         const std::vector<std::wstring> lines = RestoreIntoReport(request, lineOpen, *scanControl_);
         scanControl_->RestoreWritten();
         return lines;

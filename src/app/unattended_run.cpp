@@ -118,6 +118,20 @@ std::wstring ListProblemLine(ListProblem problem, const std::wstring& path) {
                                             : L"Not started : reference list damaged : ") + path;
 }
 
+// A message of several lines as one report line: its lines joined by a space.
+std::wstring OneLine(const std::wstring& text) {
+    std::wstring line;
+    for (wchar_t c : text) {
+        if (c == L'\r' || c == L'\n') {
+            if (!line.empty() && line.back() != L' ') line += L' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == L' ') line.pop_back();
+    return line;
+}
+
 std::wstring BesideTheProgram() { return LogFilePath(platform::ProgramFolder()); }
 
 }  // namespace
@@ -197,8 +211,9 @@ int UnattendedRun::Run() {
         const bool updated = outcome.status.rfind(kStatusDone, 0) == 0;
         if (!current && !updated)
             before += L"Update failed : " +
-                     (messages.shown.empty() ? std::wstring(L"Nothing was downloaded.") : messages.shown.back().text) +
-                     L"\r\n";
+                      (messages.shown.empty() ? std::wstring(L"Nothing was downloaded.")
+                                              : OneLine(messages.shown.back().text)) +
+                      L"\r\n";
     }
     if (loaded.problem != ListProblem::None) return NotStarted(before + ListProblemLine(loaded.problem, listPath));
     facts_.listNumber = list.Number;
@@ -228,9 +243,8 @@ int UnattendedRun::Run() {
     // What the program keeps beside itself survives its own temp clean.
     std::vector<std::wstring> programFiles = {listPath, BesideTheProgram(), ProgramBackupsFolder()};
     if (!options.logPath.empty()) programFiles.push_back(options.logPath);
-    // The shell is ended only when allowed, and started again only then.
-    LivePassSystem system(PassContext{state, *control, *control, list, backups}, streams_, std::move(programFiles),
-                          options.restartShell);
+    // The shell is ended only when allowed, and started again only after a pass ended it.
+    LivePassSystem system(PassContext{state, *control, *control, list, backups}, streams_, std::move(programFiles));
     CleaningPass pass(*control, system, list);
     control->SetCleaningPass(&pass);
     control->Load();

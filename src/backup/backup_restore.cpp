@@ -223,7 +223,7 @@ std::wstring CountLine(const std::vector<std::wstring>& outcomes, std::size_t it
 }  // namespace
 
 std::wstring BackupFolderLine(const BackupFolderInfo& info) {
-    return info.name + L"  (" + std::to_wstring(info.items) + (info.items == 1 ? L" item)" : L" items)");
+    return BackupPassLine(info.name, info.files, info.keys, info.values);
 }
 
 std::vector<std::wstring> RestoreIntoReport(const RestoreRequest& request, bool reportLineOpen, ReportSink& report) {
@@ -247,6 +247,10 @@ std::vector<BackupFolderInfo> ListBackupFolders(const std::wstring& backupsFolde
         const auto manifest = ManifestOf(platform::ReadWholeFile(info.path + L"\\" + kManifestName));
         if (!manifest) continue;
         info.items = manifest->size();
+        for (const ManifestEntry& item : *manifest) {
+            ++(item.kind == BackupKind::File ? info.files : item.kind == BackupKind::Key ? info.keys : info.values);
+            info.entries.push_back(BackupItemInfo{item.kind, item.place});
+        }
         out.push_back(std::move(info));
     }
     std::sort(out.begin(), out.end(),
@@ -269,17 +273,29 @@ std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request) {
     if (!manifest) return {L"Restored 0 of 0 items\r\n", Line(L"Restore Failed (no backup.txt) : ", request.folder)};
     const platform::HeldFolder& pass = chain.back();
     const std::vector<ManifestEntry>& entries = *manifest;
+    std::vector<bool> asked(entries.size(), !request.chosen.has_value());
+    if (request.chosen)
+        for (const std::size_t i : *request.chosen)
+            if (i < asked.size()) asked[i] = true;
+    const std::size_t total = static_cast<std::size_t>(std::count(asked.begin(), asked.end(), true));
     std::vector<std::wstring> outcomes(entries.size());
     std::vector<AccessToWrite> accessLists;
-    for (const std::size_t i : RestoreOrder(entries))
+    std::size_t done = 0;
+    for (const std::size_t i : RestoreOrder(entries)) {
+        if (!asked[i]) continue;
+        if (request.progress) request.progress(done, total, entries[i].place);
         outcomes[i] = entries[i].kind == BackupKind::File
                           ? RestoreFile(pass, entries[i], request.places)
                           : RestoreRegistry(pass, entries[i], accessLists);
+        ++done;
+    }
     // Deepest first, so that a parent's list cannot shut out the writing of its children's.
     for (auto at = accessLists.rbegin(); at != accessLists.rend(); ++at)
         platform::WriteKeyAccessText(at->root, at->path, at->accessList);
-    std::vector<std::wstring> lines{CountLine(outcomes, manifest->size())};
-    lines.insert(lines.end(), outcomes.begin(), outcomes.end());
+    if (request.progress) request.progress(done, total, std::wstring());
+    std::vector<std::wstring> lines{CountLine(outcomes, total)};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (asked[i]) lines.push_back(outcomes[i]);
     return lines;
 }
 

@@ -309,4 +309,28 @@ std::wstring BackupFolderName(int year, int month, int day, int hour, int minute
     return buffer;
 }
 
+namespace {
+std::wstring Counted(std::size_t count, const wchar_t* one, const wchar_t* many) {
+    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+}  // namespace
+
+std::wstring BackupPassLine(const std::wstring& folderName, std::size_t files, std::size_t keys, std::size_t values) {
+    // "2026-12-22 07-45-03", perhaps with a copy's number behind it.
+    const bool dated = folderName.size() >= 19 && folderName[4] == L'-' && folderName[7] == L'-' &&
+                       folderName[10] == L' ' && folderName[13] == L'-' && folderName[16] == L'-';
+    std::wstring line = dated ? folderName.substr(0, 13) + L":" + folderName.substr(14, 2) : folderName;
+    std::wstring held;
+    const auto add = [&held](std::size_t count, const wchar_t* one, const wchar_t* many) {
+        if (count == 0) return;
+        if (!held.empty()) held += L", ";
+        held += Counted(count, one, many);
+    };
+    add(files, L"file", L"files");
+    add(keys, L"key", L"keys");
+    add(values, L"value", L"values");
+    if (held.empty()) held = L"nothing";
+    return line + L" \u2014 " + held;
+}
+
 }  // namespace kestrine

@@ -74,4 +74,10 @@ std::wstring BackupItemName(std::size_t number, BackupKind kind);
 // The folder of a pass started at this local time: "2026-12-22 07-45-03".
 std::wstring BackupFolderName(int year, int month, int day, int hour, int minute, int second);
 
+// A pass as the restore window lists it: its folder's date and time to the
+// minute, then what it holds, "2026-12-26 02:45 — 12 files, 40 keys, 9
+// values"; a kind it holds none of is left out. A folder name that is not a
+// pass's date is shown as it is.
+std::wstring BackupPassLine(const std::wstring& folderName, std::size_t files, std::size_t keys, std::size_t values);
+
 }  // namespace kestrine

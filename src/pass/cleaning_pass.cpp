@@ -140,7 +140,7 @@ void CleaningPass::Run(const FindingSelection* only) {
     // The verdict is the scan's last line; the next scan's two line breaks end it.
     control_.AppendReport(RenderPassEnd(scan.backupFolder) + RenderVerdict(scan));
 
-    // The shell is started at the end of every pass that was not aborted.
+    // At the end of every pass that was not aborted, the shell it ended is started again.
     system_.StartShell();
     control_.DisableAbortScanForGood();
     Deliver(scan, delivered);

@@ -32,7 +32,8 @@ public:
     virtual std::vector<ScanItem> RemoveStartupValues(const std::vector<ScanItem>& values) = 0;
     // A fresh look at the file: true only when it shows no stream of that name any more.
     virtual bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) = 0;
-    // Starts the shell, explorer.exe, minimized and active; not waited for.
+    // Starts the shell, explorer.exe, minimized and active, when this pass
+    // ended it and no shell runs now; not waited for.
     virtual void StartShell() = 0;
     // Lets pending window events run (throttled), so that Abort Scan, Exit,
     // the menu and the about form work while the pass runs.

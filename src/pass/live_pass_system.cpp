@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/processes.h"
 #include "platform/shell.h"
 #include "sweep/file_sweep.h"
 #include "removal/process_control.h"
@@ -47,7 +48,8 @@ bool LivePassSystem::StreamIsGone(const std::wstring& filePath, const std::wstri
 }
 
 void LivePassSystem::StartShell() {
-    if (!startShell_) return;
+    if (!sweep_ || !sweep_->EndedShell()) return;
+    if (platform::ImageRunsInThisSession(L"explorer.exe")) return;
     const std::wstring commandLine = ShellCommandLine(context_.state.WinDir);
     if (commandLine.empty()) return;
     platform::StartCommandLine(commandLine, platform::WindowShow::MinimizedActive);

@@ -16,11 +16,9 @@ class LivePassSystem final : public PassSystem {
 public:
     // programFiles: what the program keeps beside itself (its list, log and
     // backups), which a run from inside the temp folder would otherwise lose
-    // to its own clean. startShell: false when this run never ends the shell,
-    // so that the end of a pass does not open a file window nobody asked for.
-    LivePassSystem(PassContext context, NamedStreamSystem& streams, std::vector<std::wstring> programFiles,
-                   bool startShell = true)
-        : context_(context), streams_(streams), programFiles_(std::move(programFiles)), startShell_(startShell) {}
+    // to its own clean.
+    LivePassSystem(PassContext context, NamedStreamSystem& streams, std::vector<std::wstring> programFiles)
+        : context_(context), streams_(streams), programFiles_(std::move(programFiles)) {}
     void KillProcess(const std::wstring& imageName) override;
     bool SaveStreamContent(const std::wstring& path) override;
     void DeleteFile(const std::wstring& path) override;
@@ -29,7 +27,9 @@ public:
     bool StreamIsGone(const std::wstring& filePath, const std::wstring& streamName) override;
     // The shell of the Windows folder, by its full path: a bare "explorer.exe"
     // would be searched for beside this program and in the System folder
-    // first, where a planted or fake explorer.exe must not be started.
+    // first, where a planted or fake explorer.exe must not be started. Only
+    // when this pass's sweep ended the shell and none runs in the session
+    // now: starting explorer.exe beside a running shell opens a file window.
     void StartShell() override;
     void LetEventsRun() override;
     void BeginPass() override;
@@ -43,7 +43,6 @@ private:
     PassContext context_;
     NamedStreamSystem& streams_;
     std::vector<std::wstring> programFiles_;
-    bool startShell_;
     bool fakeFileFound_ = false;  // this pass found a fake shell file
     // The pass's sweep, from its finding half to its acting half.
     std::unique_ptr<FileSweep> sweep_;

@@ -9,10 +9,18 @@ ULONGLONG g_lastPump = 0;  // the pump's own throttle, not program state
 }  // namespace
 
 namespace {
-// Lets the active window handle Tab and Enter like a dialog.
+// Lets the active window handle Tab, Enter, Esc and access keys like a
+// dialog. Esc is the form's Cancel (its Exit or Close) also where the control
+// with the focus takes every key, as the report box does.
 bool HandledByActiveWindow(MSG& msg) {
     HWND active = ::GetActiveWindow();
-    return active != nullptr && ::IsDialogMessageW(active, &msg);
+    if (active == nullptr) return false;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE &&
+        (msg.hwnd == active || ::IsChild(active, msg.hwnd))) {
+        ::SendMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    }
+    return ::IsDialogMessageW(active, &msg);
 }
 }  // namespace
 

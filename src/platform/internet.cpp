@@ -57,6 +57,23 @@ std::optional<std::uint64_t> HttpContentLength(const InternetHandle& address) {
     return DecimalValue(*text);
 }
 
+std::wstring InternetErrorText(std::uint32_t code) {
+    constexpr std::uint32_t kFirst = 12000, kLast = 12175;  // INTERNET_ERROR_BASE to INTERNET_ERROR_LAST
+    if (code <= kFirst || code > kLast) return SystemErrorText(code);
+    std::wstring text;
+    wchar_t* buffer = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     ::GetModuleHandleW(L"wininet.dll"), code, 0,
+                                     reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (n != 0 && buffer != nullptr) text.assign(buffer, n);
+    ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    const std::wstring number = L"WinINet error " + std::to_wstring(code);
+    return text.empty() ? number : text + L" (" + number + L")";
+}
+
 InternetRead ReadInternet(const InternetHandle& address, char* buffer, std::size_t size) {
     InternetRead out;
     DWORD got = 0;

@@ -27,6 +27,10 @@ std::optional<std::uint32_t> HttpStatusCode(const InternetHandle& address);
 // The Content-Length the server gave, or nothing when it gave none.
 std::optional<std::uint64_t> HttpContentLength(const InternetHandle& address);
 
+// WinINet's text for one of its error codes (12001 to 12175), or the
+// system's for any other, followed by the code: "... (WinINet error 12029)".
+std::wstring InternetErrorText(std::uint32_t code);
+
 struct InternetRead {
     Win32Result result;
     std::size_t bytes = 0;  // 0 with a good result: the end of the body

@@ -39,6 +39,22 @@ std::uint32_t FindProcessByImageName(const std::wstring& imageName) {
     return 0;
 }
 
+bool ImageRunsInThisSession(const std::wstring& imageName) {
+    DWORD ownSession = 0;
+    if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &ownSession)) return false;
+    KernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (!SameImageName(entry.szExeFile, imageName)) continue;
+        DWORD session = 0;
+        if (::ProcessIdToSessionId(entry.th32ProcessID, &session) && session == ownSession) return true;
+    }
+    return false;
+}
+
 Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode) {
     KernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, processId));
     if (!process) return Win32Result::Failure(::GetLastError());

@@ -15,6 +15,10 @@ namespace kestrine::platform {
 // be taken.
 std::uint32_t FindProcessByImageName(const std::wstring& imageName);
 
+// True when a process of exactly this image name (ignoring case) runs in the
+// calling program's session; false also when no snapshot can be taken.
+bool ImageRunsInThisSession(const std::wstring& imageName);
+
 // Opens the process with the terminate right only and ends it.
 Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode);
 

@@ -37,9 +37,15 @@ ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, ReferenceLis
 }
 
 void LoadReferenceList(ReferenceList& list) {
-    const ParsedReferenceList parsed = LoadReferenceListFrom(ReferenceListPath(), list);
+    const std::wstring path = ReferenceListPath();
+    const ParsedReferenceList parsed = LoadReferenceListFrom(path, list);
     if (parsed.problem == ListProblem::None) return;
-    platform::ShowMessage(nullptr, L"The database is either corrupted or missing. Please download a new one.",
+    // Where it was looked for, so that a user can put a list there.
+    const std::wstring where =
+        parsed.problem == ListProblem::Missing ? L"Kestrine looked for it at:\r\n" : L"Kestrine read it from:\r\n";
+    platform::ShowMessage(nullptr,
+                          L"The database is either corrupted or missing. Please download a new one.\r\n\r\n" +
+                              where + path,
                           L"Corrupt Database", platform::MessageButtons::Ok, platform::MessageIcon::Critical);
     platform::EndProgramNow(1);
 }

@@ -18,8 +18,9 @@ std::wstring ReferenceListPath();
 // on failure nothing is changed and the problem is returned.
 ParsedReferenceList LoadReferenceListFrom(const std::wstring& path, ReferenceList& list);
 
-// The program's load. A missing or damaged list shows "Corrupt Database"
-// and ends the program: it never runs half-loaded.
+// The program's load. A missing or damaged list shows "Corrupt Database",
+// naming the full path of the list, and ends the program: it never runs
+// half-loaded.
 void LoadReferenceList(ReferenceList& list);
 
 }  // namespace kestrine

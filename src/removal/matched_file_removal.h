@@ -28,6 +28,8 @@ struct MatchedFileRemoval {
     // Only registry values go after it, so the caller does not look again (a
     // missing file costs a walk of its folder under Wine).
     bool gone = false;
+    // The shell (explorer.exe) was ended to let the file go.
+    bool shellEnded = false;
 };
 
 // What goes with a matched file, found: the class registrations that name it

@@ -78,6 +78,8 @@ struct Form3::Window {
                 });
                 return 0;
         }
+        LRESULT result = 0;
+        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font, &self->bold}, result)) return result;
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
@@ -144,7 +146,7 @@ struct Form3::Window {
         }
         Static(ids::kAboutLabel4, L"Any errors and comments please send to:", 10, 44, 280, 18, normal);
         Static(ids::kAboutLabel6, settings::ContactAddress, 10, 66, 230, 18, strong);
-        command1 = ui::AddButton(hwnd, ids::kAboutCommand1, L"Exit", 250, 61, 80, 26, strong);
+        command1 = ui::AddButton(hwnd, ids::kAboutCommand1, L"E&xit", 250, 61, 80, 26, strong);
         Static(ids::kAboutLabel7, std::wstring(L"My Name : ") + settings::AuthorName, 10, 94, 320, 18, normal);
         Static(ids::kAboutLabel1,
                L"Any donations would be greatly appreciated. I took time out of my life to make this program. If "
@@ -155,7 +157,7 @@ struct Form3::Window {
         label8 = Static(ids::kAboutLabel8, L"Visit the Kestrine forums by clicking.", 10, 222, 320, 18, strong,
                         SS_CENTER);
         label5 = Static(ids::kAboutLabel5, L"Visit the Kestrine Homepage", 10, 244, 320, 18, strong, SS_CENTER);
-        ui::AddButton(hwnd, ids::kAboutCommand2, L"Credits", 10, 270, 320, 28, strong);
+        ui::AddButton(hwnd, ids::kAboutCommand2, L"&Credits", 10, 270, 320, 28, strong);
         links.Opened();
         shown5 = links.Look(AboutElement::Label5);
         shown8 = links.Look(AboutElement::Label8);
@@ -198,7 +200,9 @@ struct Form3::Window {
     }
 
     void ButtonClicked(int id) {
-        if (id == ids::kAboutCommand1 && actions.exit) actions.exit();
+        // Esc acts as Exit while Exit is shown.
+        const bool exitShown = command1 != nullptr && ::IsWindowVisible(command1);
+        if ((id == ids::kAboutCommand1 || (id == IDCANCEL && exitShown)) && actions.exit) actions.exit();
         if (id == ids::kAboutCommand2 && actions.credits) actions.credits();
     }
 

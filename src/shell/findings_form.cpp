@@ -51,8 +51,8 @@ struct FindingsForm::Window {
                 return 0;
             case WM_GETMINMAXINFO: {
                 auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-                info->ptMinTrackSize.x = ui::Scale(420);
-                info->ptMinTrackSize.y = ui::Scale(240);
+                info->ptMinTrackSize.x = ui::ScaleFor(hwnd, 420);
+                info->ptMinTrackSize.y = ui::ScaleFor(hwnd, 240);
                 return 0;
             }
             case WM_COMMAND:
@@ -67,6 +67,12 @@ struct FindingsForm::Window {
             case WM_CLOSE:
                 self->Hide();
                 return 0;
+        }
+        LRESULT result = 0;
+        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font, &self->bold}, result)) {
+            ::SendMessageW(self->list, LVM_SETCOLUMNWIDTH, 0, ui::ScaleFor(hwnd, kKindWidth));
+            self->FitPlaceColumn();
+            return result;
         }
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -101,19 +107,22 @@ struct FindingsForm::Window {
     }
 
     void Layout(int width, int height) {
-        const int m = ui::Scale(kMargin);
+        // For the DPI of the monitor the window is on.
+        const auto scale = [this](int pixels) { return ui::ScaleFor(hwnd, pixels); };
+        const int m = scale(kMargin);
         const int inner = width - 2 * m > 0 ? width - 2 * m : 0;
-        const int bw = ui::Scale(kButtonWidth);
-        const int bh = ui::Scale(kButtonHeight);
-        const int labelHeight = ui::Scale(34);
+        const int bw = scale(kButtonWidth);
+        const int bh = scale(kButtonHeight);
+        const int labelHeight = scale(34);
         const int buttonsTop = height - m - bh;
-        const int listTop = m + labelHeight + ui::Scale(4);
-        const int listHeight = buttonsTop - ui::Scale(8) - listTop;
+        const int listTop = m + labelHeight + scale(4);
+        const int listHeight = buttonsTop - scale(8) - listTop;
         Place(label, m, m, inner, labelHeight);
         Place(list, m, listTop, inner, listHeight);
-        Place(remove, width - m - 2 * bw - ui::Scale(10), buttonsTop, bw, bh);
+        Place(remove, width - m - 2 * bw - scale(10), buttonsTop, bw, bh);
         Place(close, width - m - bw, buttonsTop, bw, bh);
         FitPlaceColumn();
+        if (hwnd) ::InvalidateRect(hwnd, nullptr, TRUE);
     }
 
     // The place column as wide as its longest text (the list scrolls

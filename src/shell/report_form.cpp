@@ -51,8 +51,8 @@ struct Form2::Window {
                 return 0;
             case WM_GETMINMAXINFO: {
                 auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-                info->ptMinTrackSize.x = ui::Scale(420);
-                info->ptMinTrackSize.y = ui::Scale(320);
+                info->ptMinTrackSize.x = ui::ScaleFor(hwnd, 420);
+                info->ptMinTrackSize.y = ui::ScaleFor(hwnd, 320);
                 return 0;
             }
             case WM_COMMAND:
@@ -86,6 +86,8 @@ struct Form2::Window {
                 });
                 return 0;
         }
+        LRESULT result = 0;
+        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font, &self->reportFont}, result)) return result;
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
@@ -109,10 +111,10 @@ struct Form2::Window {
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kReportProgressBar1)),
                                      ::GetModuleHandleW(nullptr), nullptr);
         if (progress) ::SendMessageW(progress, PBM_SETRANGE32, 0, 100);
-        command1 = ui::AddButton(hwnd, ids::kReportCommand1, L"OK", 0, 0, 10, 10, f);
-        command3 = ui::AddButton(hwnd, ids::kReportCommand3, L"Abort Scan", 0, 0, 10, 10, f);
-        command4 = ui::AddButton(hwnd, ids::kReportCommand4, L"Save Log...", 0, 0, 10, 10, f);
-        command2 = ui::AddButton(hwnd, ids::kReportCommand2, L"Exit", 0, 0, 10, 10, f);
+        command1 = ui::AddButton(hwnd, ids::kReportCommand1, L"&OK", 0, 0, 10, 10, f);
+        command3 = ui::AddButton(hwnd, ids::kReportCommand3, L"&Abort Scan", 0, 0, 10, 10, f);
+        command4 = ui::AddButton(hwnd, ids::kReportCommand4, L"&Save Log...", 0, 0, 10, 10, f);
+        command2 = ui::AddButton(hwnd, ids::kReportCommand2, L"E&xit", 0, 0, 10, 10, f);
         // OK and Abort Scan share one place. When both are shown (a declined
         // rescan) OK lies on top, so a new scan can always be started.
         for (HWND b : {command1, command3}) {
@@ -135,31 +137,36 @@ struct Form2::Window {
     }
 
     void Layout(int width, int height) {
-        const int m = ui::Scale(kMargin);
+        const auto scale = [this](int pixels) { return ui::ScaleFor(hwnd, pixels); };
+        const int m = scale(kMargin);
         const int inner = width - 2 * m > 0 ? width - 2 * m : 0;
-        const int bw = ui::Scale(kButtonWidth);
-        const int bh = ui::Scale(kButtonHeight);
-        const int line = ui::Scale(20);
-        int y = ui::Scale(6);
-        Place(label1, m, y, inner, ui::Scale(34));
-        y += ui::Scale(38);
+        const int bw = scale(kButtonWidth);
+        const int bh = scale(kButtonHeight);
+        const int line = scale(20);
+        int y = scale(6);
+        Place(label1, m, y, inner, scale(34));
+        y += scale(38);
         Place(picScanned, m, y, inner, line);
-        y += line + ui::Scale(4);
+        y += line + scale(4);
         Place(picDo, m, y, inner, line);
-        y += line + ui::Scale(6);
+        y += line + scale(6);
         const int buttonsTop = height - m - bh;
-        const int progressTop = buttonsTop - ui::Scale(8) - ui::Scale(16);
-        const int textHeight = progressTop - ui::Scale(6) - y;
+        const int progressTop = buttonsTop - scale(8) - scale(16);
+        const int textHeight = progressTop - scale(6) - y;
         Place(text2, m, y, inner, textHeight > line ? textHeight : line);
-        Place(progress, m, progressTop, inner, ui::Scale(16));
+        Place(progress, m, progressTop, inner, scale(16));
         Place(command1, m, buttonsTop, bw, bh);
         Place(command3, m, buttonsTop, bw, bh);  // in the same place as OK
-        Place(command4, m + bw + ui::Scale(12), buttonsTop, bw, bh);
+        Place(command4, m + bw + scale(12), buttonsTop, bw, bh);
         Place(command2, width - m - bw, buttonsTop, bw, bh);
+        // What was drawn where the controls were goes, and each draws itself again.
+        if (hwnd) ::InvalidateRect(hwnd, nullptr, TRUE);
     }
 
     static void Place(HWND control, int x, int y, int w, int h) {
-        if (control) ::MoveWindow(control, x, y, w > 0 ? w : 0, h > 0 ? h : 0, TRUE);
+        if (control == nullptr) return;
+        ::MoveWindow(control, x, y, w > 0 ? w : 0, h > 0 ? h : 0, TRUE);
+        ::InvalidateRect(control, nullptr, TRUE);
     }
 
     bool RestoreAvailable() const { return restoreAvailable && restoreChosen && restoreAvailable(); }
@@ -177,10 +184,11 @@ struct Form2::Window {
         }
         if (controller == nullptr) return;
         switch (id) {
+            case IDCANCEL:  // Esc
+            case ids::kReportCommand2: controller->ExitClicked(); break;
             case ids::kReportCommand1: controller->OkClicked(); break;
             case ids::kReportCommand3: controller->AbortScanClicked(); break;
             case ids::kReportCommand4: controller->SaveLogClicked(); break;
-            case ids::kReportCommand2: controller->ExitClicked(); break;
             case ids::kReportMenuExit: controller->ExitClicked(); break;
             case ids::kReportMenuAbout: controller->AboutMenuClicked(); break;
             case ids::kReportMenuCheck: controller->CheckClicked(); break;
@@ -229,7 +237,7 @@ struct Form2::Window {
 
 Form2::Form2() : window_(std::make_unique<Window>()) {
     const wchar_t* cls = ui::RegisterFormClass(L"KestrineForm2", &Window::Proc);
-    ui::CreateForm(cls, L"Kestrine Report", WS_OVERLAPPEDWINDOW, 620, 470, window_.get());
+    ui::CreateForm(cls, L"Kestrine Report", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 620, 470, window_.get());
 }
 
 Form2::~Form2() {

@@ -31,6 +31,7 @@ void ScanController::Load() {
     SetDoingLine(scan_texts::kIdleDoing);
     firstPass_ = false;
     parts_.state.ExplorerShutdownAllowed = false;
+    shellAnswered_ = false;
     // Text2 is read-only: the view makes it so when it creates it.
 }
 
@@ -122,11 +123,12 @@ void ScanController::ContinueScan() {
     SetSaveLogEnabled(false);
     SetAbortVisible(true);
     state.AbortRequested = false;
-    // The shell question, until the user allows it once.
-    if (!state.ExplorerShutdownAllowed) {
+    // The shell question, once a run: the answer holds for every later pass.
+    if (!state.ExplorerShutdownAllowed && !shellAnswered_) {
         const PromptAnswer answer = parts_.prompts.Ask(
             Prompt{scan_texts::kShellQuestion, settings::ApplicationTitle, PromptButtons::YesNo,
                    PromptIcon::Exclamation});
+        shellAnswered_ = true;
         if (answer == PromptAnswer::Yes) state.ExplorerShutdownAllowed = true;
     }
     // The chosen findings are this scan's only, also when it is declined.

@@ -128,6 +128,7 @@ private:
     bool firstPass_ = false;
     int passDepth_ = 0;  // the second pass of a run runs inside the first
     bool checkAsked_ = false;  // the stream scan's end goes on to a check, not a pass
+    bool shellAnswered_ = false;  // the shell question was answered in this run
     // What the next scan started may act on; none: everything it finds.
     std::optional<FindingSelection> selection_;
     std::vector<ScanRecords> scans_;

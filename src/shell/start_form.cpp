@@ -26,6 +26,8 @@ struct Form1::Window {
                 if (self->actions.exit) self->actions.exit();
                 return 0;
         }
+        LRESULT result = 0;
+        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font}, result)) return result;
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
@@ -35,9 +37,9 @@ struct Form1::Window {
                      L"Click start to start the removal or update to update the program. Note it is a good idea "
                      L"to update before starting the program every time. Updates will remove more files.",
                      12, 12, 336, 64, f);
-        ui::AddButton(hwnd, ids::kStartCommand1, L"Start", 12, 84, 104, 28, f);
-        ui::AddButton(hwnd, ids::kStartCommand2, L"Update", 128, 84, 104, 28, f);
-        ui::AddButton(hwnd, ids::kStartCommand3, L"Exit", 244, 84, 104, 28, f);
+        ui::AddButton(hwnd, ids::kStartCommand1, L"&Start", 12, 84, 104, 28, f);
+        ui::AddButton(hwnd, ids::kStartCommand2, L"&Update", 128, 84, 104, 28, f);
+        ui::AddButton(hwnd, ids::kStartCommand3, L"E&xit", 244, 84, 104, 28, f);
         ui::AddLabel(hwnd, ids::kStartLabel3, L"v 3.0", 12, 124, 100, 18, f);
         ui::AddLabel(hwnd, ids::kStartLabel2, std::wstring(L"By ") + settings::AuthorNickname, 128, 124, 220, 18, f,
                      SS_RIGHT);
@@ -47,7 +49,7 @@ struct Form1::Window {
         const std::function<void()>* action = nullptr;
         if (id == ids::kStartCommand1) action = &actions.start;
         if (id == ids::kStartCommand2) action = &actions.update;
-        if (id == ids::kStartCommand3) action = &actions.exit;
+        if (id == ids::kStartCommand3 || id == IDCANCEL) action = &actions.exit;  // Esc: Exit
         if (action && *action) (*action)();
     }
 };

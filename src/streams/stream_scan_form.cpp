@@ -54,6 +54,8 @@ struct Form5::Window {
                 self->label3 = self->picScanning = self->progress = nullptr;
                 return 0;
         }
+        LRESULT result = 0;
+        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font, &self->bold}, result)) return result;
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 

@@ -113,6 +113,7 @@ StepRecord FileSweep::Remove(const StepRecord& found) {
                                   context_.backups);
             // What goes with the file is removed with its first try.
             toRemove.clear();
+            endedShell_ = endedShell_ || removal.shellEnded;
             for (ScanItem& part : removal.parts) item.parts.push_back(std::move(part));
             ++item.tries;
             letEventsRun_();

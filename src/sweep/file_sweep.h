@@ -52,6 +52,9 @@ public:
     // found go; one that comes while files are removed stops before the next.
     StepRecord Remove(const StepRecord& found);
 
+    // A removal of this sweep ended the shell, which the pass then starts again.
+    bool EndedShell() const { return endedShell_; }
+
 private:
     PassContext context_;
     std::function<void()> letEventsRun_;
@@ -59,6 +62,7 @@ private:
     FileFingerprinter fingerprints_;
     std::wstring removing_;  // the file being removed, shown before a wait for its processes
     RemovalLookups lookups_;
+    bool endedShell_ = false;
 };
 
 }  // namespace kestrine

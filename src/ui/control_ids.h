@@ -65,10 +65,13 @@ inline constexpr int kUpdateCommand2 = 1422;       // "Download Update"
 
 // Restore dialogue ("Restore Backups").
 inline constexpr int kRestoreLabel = 1601;    // what to do, or that there is nothing
-inline constexpr int kRestoreList = 1602;     // the backup folders, newest first, with their item counts
+inline constexpr int kRestoreList = 1602;     // the backup folders, newest first, with what each holds
+inline constexpr int kRestoreItems = 1603;    // the chosen pass's items, each with a tick box
 inline constexpr int kRestoreCommand1 = 1611; // "Restore"
 inline constexpr int kRestoreCommand2 = 1612; // "Close"
 inline constexpr int kRestoreOutcome = 1621;  // each item's outcome
+inline constexpr int kRestoreCurrent = 1622;  // the item being put back
+inline constexpr int kRestoreProgress = 1623; // one step for every item put back
 
 // Findings window ("Kestrine Findings"), after File > Check Without Removing.
 inline constexpr int kFindingsLabel = 1701;     // what to do

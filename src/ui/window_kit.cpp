@@ -1,15 +1,72 @@
 #include "ui/window_kit.h"
 
+#include <vector>
+
 namespace kestrine::ui {
 
-int Scale(int pixels) {
+namespace {
+constexpr const wchar_t* kDpiProperty = L"KestrineDpi";
+
+int SystemDpi() {
     static const int dpi = [] {
         HDC screen = ::GetDC(nullptr);
         const int value = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
         if (screen) ::ReleaseDC(nullptr, screen);
         return value > 0 ? value : 96;
     }();
-    return ::MulDiv(pixels, dpi, 96);
+    return dpi;
+}
+}  // namespace
+
+int Scale(int pixels) { return ::MulDiv(pixels, SystemDpi(), 96); }
+
+int DpiOf(HWND form) {
+    const auto stored = reinterpret_cast<INT_PTR>(form ? ::GetPropW(form, kDpiProperty) : nullptr);
+    return stored > 0 ? static_cast<int>(stored) : SystemDpi();
+}
+
+int ScaleFor(HWND form, int pixels) { return ::MulDiv(pixels, DpiOf(form), 96); }
+
+bool HandleDpiChange(HWND form, UINT message, WPARAM wParam, LPARAM lParam, std::initializer_list<Font*> fonts,
+                     LRESULT& result) {
+    if (message == WM_NCDESTROY) {
+        ::RemovePropW(form, kDpiProperty);
+        return false;
+    }
+    if (message != WM_DPICHANGED) return false;
+    result = 0;
+    const int oldDpi = DpiOf(form);
+    const int newDpi = HIWORD(wParam) > 0 ? HIWORD(wParam) : oldDpi;
+    ::SetPropW(form, kDpiProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(newDpi)));
+    // Fonts first, so that each control measures its text in the new one.
+    struct Swap {
+        HFONT from, to;
+    };
+    std::vector<Swap> swaps;
+    for (Font* font : fonts) {
+        if (font == nullptr) continue;
+        const HFONT old = font->Remake(newDpi);
+        swaps.push_back(Swap{old, font->get()});
+    }
+    for (HWND child = ::GetWindow(form, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const auto held = reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0));
+        for (const Swap& swap : swaps)
+            if (held != nullptr && held == swap.from) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(swap.to), TRUE);
+        RECT at{};
+        ::GetWindowRect(child, &at);
+        ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&at), 2);
+        const auto scaled = [&](LONG v) { return ::MulDiv(v, newDpi, oldDpi); };
+        ::SetWindowPos(child, nullptr, scaled(at.left), scaled(at.top), scaled(at.right) - scaled(at.left),
+                       scaled(at.bottom) - scaled(at.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (const Swap& swap : swaps)
+        if (swap.from != nullptr && swap.from != swap.to) ::DeleteObject(swap.from);
+    // Last: a form that lays itself out on WM_SIZE does so for the new DPI.
+    if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
+        ::SetWindowPos(form, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(form, nullptr, TRUE);
+    return true;
 }
 
 const wchar_t* RegisterFormClass(const wchar_t* className, WNDPROC proc, HICON icon) {
@@ -32,20 +89,35 @@ HICON ProgramIcon(int size) {
         ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED));
 }
 
-Font::Font(bool bold, int heightPoints, bool underline) {
+Font::Font(bool bold, int heightPoints, bool underline)
+    : bold_(bold), heightPoints_(heightPoints), underline_(underline) {
+    font_ = Make(SystemDpi());
+}
+
+HFONT Font::Make(int dpi) const {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     LOGFONTW lf{};
+    // The system's message font is given for the system's DPI.
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
         lf = metrics.lfMessageFont;
+        lf.lfHeight = ::MulDiv(lf.lfHeight, dpi, SystemDpi());
     } else {
-        lf.lfHeight = -Scale(12);
+        lf.lfHeight = -::MulDiv(12, dpi, 96);
         lstrcpyW(lf.lfFaceName, L"MS Shell Dlg");
     }
-    if (heightPoints > 0) lf.lfHeight = -Scale(heightPoints * 96 / 72);
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfUnderline = underline ? TRUE : FALSE;
-    font_ = ::CreateFontIndirectW(&lf);
+    if (heightPoints_ > 0) lf.lfHeight = -::MulDiv(heightPoints_ * 96 / 72, dpi, 96);
+    lf.lfWeight = bold_ ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = underline_ ? TRUE : FALSE;
+    return ::CreateFontIndirectW(&lf);
+}
+
+HFONT Font::Remake(int dpi) {
+    const HFONT made = Make(dpi);
+    if (made == nullptr) return nullptr;  // the old one stays in use
+    const HFONT old = font_;
+    font_ = made;
+    return old;
 }
 
 Font::~Font() {

@@ -3,12 +3,17 @@
 // controls, fonts and DPI scaling.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace kestrine::ui {
 
 // Pixels at 96 DPI scaled to the system's DPI.
 int Scale(int pixels);
+// The DPI a form is drawn for: the system's until a WM_DPICHANGED gives another.
+int DpiOf(HWND form);
+// Pixels at 96 DPI scaled to the form's DPI, for layouts made on WM_SIZE.
+int ScaleFor(HWND form, int pixels);
 
 // Registers a window class once per process; returns its name.
 const wchar_t* RegisterFormClass(const wchar_t* className, WNDPROC proc, HICON icon = nullptr);
@@ -25,10 +30,25 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
     HFONT get() const { return font_; }
+    // Makes the font again for another DPI; returns the one it had, which
+    // the caller deletes once no control holds it.
+    HFONT Remake(int dpi);
 
 private:
+    HFONT Make(int dpi) const;
     HFONT font_ = nullptr;
+    bool bold_ = false;
+    int heightPoints_ = 0;
+    bool underline_ = false;
 };
+
+// WM_DPICHANGED (a form moved to a monitor of another scale): the form takes
+// the rectangle Windows suggests, each of its controls is moved and sized by
+// the new DPI over the old, and the given fonts are made again for the new
+// DPI and handed to the controls that had them. True, with the result set,
+// when the message was that one.
+bool HandleDpiChange(HWND form, UINT message, WPARAM wParam, LPARAM lParam, std::initializer_list<Font*> fonts,
+                     LRESULT& result);
 
 HWND AddButton(HWND parent, int id, const std::wstring& text, int x, int y, int w, int h, HFONT font);
 HWND AddLabel(HWND parent, int id, const std::wstring& text, int x, int y, int w, int h, HFONT font,

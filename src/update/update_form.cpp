@@ -36,6 +36,8 @@ struct Form4::Window {
                 if (self->hwnd == hwnd) self->hwnd = nullptr;
                 return 0;
         }
+        LRESULT result = 0;
+        if (ui::HandleDpiChange(hwnd, message, wParam, lParam, {&self->font, &self->heading}, result)) return result;
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
@@ -55,8 +57,8 @@ struct Form4::Window {
         ui::AddLabel(hwnd, ids::kUpdateLabel3, L"Status", 12, 110, 60, 18, f);
         ui::AddLabel(hwnd, ids::kUpdateLblStatus, L"Idle", 76, 110, 284, 18, f, SS_NOPREFIX);
         ui::AddLabel(hwnd, ids::kUpdateLine2, L"", 12, 136, 348, 2, nullptr, SS_ETCHEDHORZ);
-        ui::AddButton(hwnd, ids::kUpdateCommand1, L"Check For Update", 12, 150, 168, 30, f);
-        HWND command2 = ui::AddButton(hwnd, ids::kUpdateCommand2, L"Download Update", 192, 150, 168, 30, f);
+        ui::AddButton(hwnd, ids::kUpdateCommand1, L"&Check For Update", 12, 150, 168, 30, f);
+        HWND command2 = ui::AddButton(hwnd, ids::kUpdateCommand2, L"&Download Update", 192, 150, 168, 30, f);
         if (command2) ::EnableWindow(command2, FALSE);
     }
 

@@ -37,14 +37,18 @@ private:
     enum class Fetched { Complete, Failed, TooLarge };
     // Reads a whole file of at most maxBytes. It counts only with status
     // 200, every read good, and as many bytes as the Content-Length said
-    // (when it said).
-    Fetched ReadWhole(const platform::InternetHandle& address, std::uint64_t maxBytes, std::string& body);
+    // (when it said); why tells what failed.
+    Fetched ReadWhole(const platform::InternetHandle& address, std::uint64_t maxBytes, std::string& body,
+                      std::wstring& why);
     // The signature file served beside the list; empty when there is none.
     std::string FetchSignature(const platform::InternetHandle& session);
     // Decides whether the body may replace the stored list; stored gets
     // the bytes to write.
     bool ValidateBody(const std::string& body, std::string& stored);
-    void Refuse(const std::wstring& text);
+    void Refuse(const std::wstring& text, const std::wstring& why);
+    // A failure's message: what failed, its reason, and that scanning still
+    // works with the list in place.
+    void Fail(Prompt prompt, const std::wstring& why);
 
     UpdaterParts parts_;
 };

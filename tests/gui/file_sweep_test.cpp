@@ -1,6 +1,7 @@
 // A scan of the real kestrine.exe on a prefix with the hijacker's files
 // planted in the Windows and System folders: the report names each removed
-// file, Windows folder first, and the files are gone.
+// file, Windows folder first, and the files are gone. A No to the shell
+// question holds for both passes: no shell is ended or started.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(FileSweepGuiTest, ScanRemovesPlantedFilesAndReportsThemWindowsFolderFirst) {
+TEST_F(FileSweepGuiTest, ScanRemovesPlantedFilesAndReportsThemWindowsFolderFirstAndKeepsTheShellAnswer) {
     const std::wstring hidden = Plant(WindowsFolder() + L"\\" + testing::UniqueName(L"hidden.dll"),
                                       "MZ the hijacker's hidden library");
     ASSERT_TRUE(::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
@@ -94,6 +95,7 @@ TEST_F(FileSweepGuiTest, ScanRemovesPlantedFilesAndReportsThemWindowsFolderFirst
     ASSERT_TRUE(ui::Click(form1, ids::kStartCommand1));
     HWND form2 = ui::WaitForWindow(launched, L"Kestrine Report");
     ASSERT_NE(form2, nullptr);
+    const int shellsBefore = ui::CountProcesses(L"explorer.exe");
     ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
     const auto shell = ui::WaitForMessageBox(launched, L"Kestrine");
     ASSERT_TRUE(shell) << "no shell question";
@@ -114,14 +116,15 @@ TEST_F(FileSweepGuiTest, ScanRemovesPlantedFilesAndReportsThemWindowsFolderFirst
     for (const auto& path : {hidden, plain, running}) EXPECT_FALSE(Exists(path)) << Narrow(path);
 
     ASSERT_TRUE(ui::Answer(notification, IDOK));
-    // Not allowed before, the shell question comes again.
-    const auto shellAgain = ui::WaitForMessageBox(launched, L"Kestrine");
-    ASSERT_TRUE(shellAgain);
-    ASSERT_TRUE(ui::Answer(shellAgain, IDNO));
+    // The No holds for scan 2: the rescan question comes without the shell question.
     const auto rescan = ui::WaitForMessageBox(launched, L"Scan Again?");
     ASSERT_TRUE(rescan);
-    ASSERT_TRUE(ui::Answer(rescan, IDNO));
-    EXPECT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 30000));
+    ASSERT_TRUE(ui::Answer(rescan, IDYES));
+    EXPECT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 120000));
+    EXPECT_NE(ui::ControlText(form2, ids::kReportText2).find(L"-- Scan 2 "), std::wstring::npos);
+    EXPECT_TRUE(ui::NoWindow(launched, L"Kestrine", 500)) << "a question after scan 2";
+    EXPECT_EQ(ui::CountProcesses(L"explorer.exe", launched), 0) << "a pass started the shell";
+    EXPECT_EQ(ui::CountProcesses(L"explorer.exe"), shellsBefore);
 
 }
 

@@ -93,9 +93,6 @@ TEST_F(KeptReportsTest, ARunOfTwoScansIsKeptOnceWhenItEnds) {
     // Nothing is kept while the run goes on.
     EXPECT_EQ(KeptFiles(), before);
     ASSERT_TRUE(ui::Answer(box, IDOK));
-    box = ui::WaitForMessageBox(pid, L"Kestrine");  // the shell question again, answered No before
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDNO));
     box = ui::WaitForMessageBox(pid, L"Scan Again?");
     ASSERT_TRUE(box);
     ASSERT_TRUE(ui::Answer(box, IDYES));

@@ -130,7 +130,7 @@ protected:
              L"you would like to donate please e-mail me or hit the button below."},
             {ids::kAboutLabel8, L"Visit the Kestrine forums by clicking."},
             {ids::kAboutLabel5, L"Visit the Kestrine Homepage"},
-            {ids::kAboutCommand2, L"Credits"},
+            {ids::kAboutCommand2, L"&Credits"},
         };
         for (const auto& c : controls) {
             EXPECT_TRUE(ui::ControlShown(form3, c.id)) << c.id;
@@ -140,7 +140,7 @@ protected:
         EXPECT_TRUE(ui::ControlShown(form3, ids::kAboutPicture1));
         EXPECT_EQ(ui::ControlShown(form3, ids::kAboutCommand1), exitShown) << "the about form's Exit";
         if (exitShown) {
-            EXPECT_EQ(ui::ControlText(form3, ids::kAboutCommand1), L"Exit");
+            EXPECT_EQ(ui::ControlText(form3, ids::kAboutCommand1), L"E&xit");
         }
     }
 };
@@ -159,10 +159,10 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
               L"your own risk. Do NOT open Internet Explorer until a reboot.");
     EXPECT_EQ(ui::ControlText(form2, ids::kReportPicScanned), L"Idle and Waiting");
     EXPECT_EQ(ui::ControlText(form2, ids::kReportPicDo), L"Currently Scanning Nothing");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand1), L"OK");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand3), L"Abort Scan");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand4), L"Save Log...");
-    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand2), L"Exit");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand1), L"&OK");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand3), L"&Abort Scan");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand4), L"&Save Log...");
+    EXPECT_EQ(ui::ControlText(form2, ids::kReportCommand2), L"E&xit");
     EXPECT_TRUE(ui::ControlShown(form2, ids::kReportProgressBar1));
     HWND text2 = ui::Control(form2, ids::kReportText2);
     ASSERT_NE(text2, nullptr);
@@ -210,7 +210,7 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     EXPECT_TRUE(notification.hasIcon);
     EXPECT_TRUE(WaitUntil([&] { return Report(form2) == kScan1 + kHeader + kFat + kPassEnd; })) << Narrow(Report(form2));
     ExpectButtons(form2, false, true, false, false, "after scan 1, before scan 2");
-    // Scan 1 started the shell (under Wine a file window); ended so that the pictures show the forms.
+    // A shell started here would be a file window under Wine; ended so that the pictures show the forms.
     int shellsStarted = EndShellsStartedBy(pid);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-notification");
     ASSERT_TRUE(ui::Answer(notification, IDOK));
@@ -267,9 +267,78 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     DWORD code = 1234;
     EXPECT_TRUE(program.WaitForExit(10000, &code)) << "the about form's Exit did not end the program";
     EXPECT_EQ(code, 0u);
-    // Each pass started the shell once, not waited for (ended here by the test).
+    // Allowed, but no pass ended the shell: none is started beside the one that runs.
     shellsStarted += EndShellsStartedBy(pid);
-    EXPECT_EQ(shellsStarted, 2);
+    EXPECT_EQ(shellsStarted, 0);
+}
+
+// The report form resized and moved to a monitor of twice the scale keeps
+// its buttons along its bottom edge, drawn; Esc then acts as Exit on it and on
+// the about form it leads to.
+TEST_F(ReportFormTest, ResizeAndANewScaleKeepTheButtonsInPlaceAndEscActsAsExit) {
+    HWND form2 = nullptr;
+    ui::Program program = LaunchToReportForm(form2);
+    ASSERT_NE(form2, nullptr);
+    const DWORD pid = program.pid();
+    const auto clientRectOf = [](HWND control, HWND form) {
+        RECT r{};
+        ::GetWindowRect(control, &r);
+        ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // Margins and button sizes at 96 DPI, as the layout has them.
+    const auto expectButtonsAlongTheBottom = [&](int dpi, const char* when) {
+        RECT client{};
+        ::GetClientRect(form2, &client);
+        const int margin = ::MulDiv(10, dpi, 96), width = ::MulDiv(100, dpi, 96), height = ::MulDiv(28, dpi, 96);
+        const RECT ok = clientRectOf(ui::Control(form2, ids::kReportCommand1), form2);
+        const RECT exit = clientRectOf(ui::Control(form2, ids::kReportCommand2), form2);
+        EXPECT_EQ(exit.right, client.right - margin) << when;
+        EXPECT_EQ(exit.bottom, client.bottom - margin) << when;
+        EXPECT_EQ(exit.right - exit.left, width) << when;
+        EXPECT_EQ(exit.bottom - exit.top, height) << when;
+        EXPECT_EQ(ok.left, margin) << when;
+        EXPECT_EQ(ok.top, exit.top) << when;
+    };
+    HDC screen = ::GetDC(nullptr);
+    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+
+    RECT before{};
+    ::GetWindowRect(form2, &before);
+    ASSERT_TRUE(::SetWindowPos(form2, nullptr, 0, 0, before.right - before.left + 180, before.bottom - before.top + 120,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    expectButtonsAlongTheBottom(systemDpi, "after a resize");
+    for (int id : {ids::kReportCommand1, ids::kReportCommand4, ids::kReportCommand2})
+        EXPECT_TRUE(ui::ControlShown(form2, id)) << id;
+    ::Sleep(300);  // the controls draw themselves again
+    ui::WindowScreenshot(KESTRINE_BUILD_DIR, L"report-form-resized", form2);
+
+    // Twice the scale: the rectangle Windows suggests, and everything in it twice as large.
+    const int dpi = systemDpi * 2;
+    // The whole screen, so that the picture shows all of it.
+    const RECT suggested{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ASSERT_TRUE(ui::SendDpiChanged(form2, dpi, suggested));
+    RECT after{};
+    ::GetWindowRect(form2, &after);
+    EXPECT_TRUE(::EqualRect(&after, &suggested)) << "the suggested rectangle was not taken";
+    expectButtonsAlongTheBottom(dpi, "at twice the scale");
+    const RECT status = clientRectOf(ui::Control(form2, ids::kReportPicScanned), form2);
+    EXPECT_EQ(status.bottom - status.top, ::MulDiv(20, dpi, 96)) << "the status line kept its old height";
+    ::Sleep(300);
+    ui::WindowScreenshot(KESTRINE_BUILD_DIR, L"report-form-twice-the-scale", form2);
+
+    // Esc: Exit on the report form, also in the report box, which takes every
+    // other key; then on the about form with its Exit button.
+    ASSERT_TRUE(ui::PressKey(ui::Control(form2, ids::kReportText2), VK_ESCAPE));
+    HWND form3 = ui::WaitForWindow(pid, L"About the Kestrine");
+    ASSERT_NE(form3, nullptr) << "Esc on the report form did not leave it";
+    EXPECT_TRUE(ui::WaitForWindowGone(form2));
+    EXPECT_TRUE(ui::ControlShown(form3, ids::kAboutCommand1));
+    ASSERT_TRUE(ui::PressKey(form3, VK_ESCAPE));
+    DWORD code = 1234;
+    EXPECT_TRUE(program.WaitForExit(10000, &code)) << "Esc on the about form did not end the program";
+    EXPECT_EQ(code, 0u);
 }
 
 TEST_F(ReportFormTest, FileAboutKeepsTheReportFormAndTheCloseBoxLeavesIt) {
@@ -350,10 +419,7 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
     box = ui::WaitForMessageBox(pid, L"Notification");
     ASSERT_TRUE(box);
     ASSERT_TRUE(ui::Answer(box, IDOK));
-    box = ui::WaitForMessageBox(pid, L"Kestrine");  // asked again: not yet allowed
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDNO));
-    box = ui::WaitForMessageBox(pid, L"Scan Again?");
+    box = ui::WaitForMessageBox(pid, L"Scan Again?");  // the No holds: the shell question is not asked again
     ASSERT_TRUE(box);
     EXPECT_EQ(box.text, L"Are you sure you want to scan a second time?");
     ASSERT_TRUE(ui::Answer(box, IDNO));
@@ -363,9 +429,6 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
 
     // OK again: "third", declined at once: OK and Abort Scan both shown, Save Log... disabled.
     ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
-    box = ui::WaitForMessageBox(pid, L"Kestrine");
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDNO));
     box = ui::WaitForMessageBox(pid, L"Scan Again?");
     ASSERT_TRUE(box);
     EXPECT_EQ(box.text, L"Are you sure you want to scan a third time?");
@@ -389,7 +452,7 @@ TEST_F(ReportFormTest, FileExitLeavesLikeExitAndDeclinedRescanKeepsTheButtons) {
     DWORD code = 1234;
     EXPECT_TRUE(program.WaitForExit(10000, &code));
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(EndShellsStartedBy(pid), 1);
+    EXPECT_EQ(EndShellsStartedBy(pid), 0) << "the shell was started though the user said No";
 }
 
 // TMP is the user's to change, and the clean runs with administrator rights:
@@ -419,9 +482,6 @@ TEST_F(ReportFormTest, ATmpThatNamesAUsersFolderIsRefusedAndItsFilesStay) {
     ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-tmp-refused");
 
     ASSERT_TRUE(ui::Answer(box, IDOK));
-    box = ui::WaitForMessageBox(pid, L"Kestrine");
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDNO));
     box = ui::WaitForMessageBox(pid, L"Scan Again?");
     ASSERT_TRUE(box);
     ASSERT_TRUE(ui::Answer(box, IDNO));

@@ -64,9 +64,9 @@ TEST_F(StartupTest, InstructionMessageThenStartFormThenReportForm) {
     ASSERT_NE(form1, nullptr) << "no start form";
     struct Expected { int id; std::wstring text; };
     const Expected controls[] = {
-        {ids::kStartCommand1, L"Start"},
-        {ids::kStartCommand2, L"Update"},
-        {ids::kStartCommand3, L"Exit"},
+        {ids::kStartCommand1, L"&Start"},
+        {ids::kStartCommand2, L"&Update"},
+        {ids::kStartCommand3, L"E&xit"},
         {ids::kStartLabel1,
          L"Click start to start the removal or update to update the program. Note it is a good idea to update "
          L"before starting the program every time. Updates will remove more files."},
@@ -100,20 +100,22 @@ TEST_F(StartupTest, ClosingTheInstructionMessageGoesOn) {
     EXPECT_NE(ui::WaitForWindow(program.pid(), L"Kestrine"), nullptr);
 }
 
-TEST_F(StartupTest, ExitAndCloseBoxEndTheProgram) {
+TEST_F(StartupTest, ExitEscAndCloseBoxEndTheProgram) {
     WriteGoodList();
-    for (const bool useCloseBox : {false, true}) {
+    for (const char* way : {"Exit", "Esc", "close box"}) {
         ui::Program program = LaunchPastInstructions();
         HWND form1 = ui::WaitForWindow(program.pid(), L"Kestrine");
         ASSERT_NE(form1, nullptr);
-        if (useCloseBox) {
+        if (std::string(way) == "close box") {
             ui::Close(form1);
+        } else if (std::string(way) == "Esc") {
+            ASSERT_TRUE(ui::PressKey(form1, VK_ESCAPE));
         } else {
             ASSERT_TRUE(ui::Click(form1, ids::kStartCommand3));
         }
         DWORD code = 1234;
-        EXPECT_TRUE(program.WaitForExit(10000, &code)) << (useCloseBox ? "close box" : "Exit");
-        EXPECT_EQ(code, 0u);
+        EXPECT_TRUE(program.WaitForExit(10000, &code)) << way;
+        EXPECT_EQ(code, 0u) << way;
     }
 }
 
@@ -134,7 +136,10 @@ TEST_F(StartupTest, DamagedOrMissingListEndsTheProgramWithoutStartForm) {
         ui::Program program = LaunchPastInstructions();
         const auto box = ui::WaitForMessageBox(program.pid(), L"Corrupt Database");
         ASSERT_TRUE(box) << c.name;
-        EXPECT_EQ(box.text, L"The database is either corrupted or missing. Please download a new one.") << c.name;
+        const std::wstring where = c.write ? L"Kestrine read it from:" : L"Kestrine looked for it at:";
+        EXPECT_EQ(box.text, ui::JoinCrLf({L"The database is either corrupted or missing. Please download a new one.",
+                                          L"", where, folder / L"reflist.dll"}))
+            << c.name;
         EXPECT_EQ(box.buttons, std::vector<int>{IDOK}) << c.name;
         EXPECT_TRUE(box.hasIcon) << c.name;
         EXPECT_TRUE(ui::NoWindow(program.pid(), L"Kestrine", 0)) << c.name << ": start form shown";

@@ -207,10 +207,7 @@ TEST_F(StreamScanTest, ScanShowsItsProgressAsksBeforeClosingAndThePassReportsFro
 
     // The second pass reuses the findings without a new stream scan: the
     // stream already gone is still reported gone, the held one still fails.
-    // A declined shell question comes again before the next scan, then the rescan question.
-    const auto shell2 = ui::WaitForMessageBox(pid, L"Kestrine");
-    ASSERT_TRUE(shell2);
-    ASSERT_TRUE(ui::Answer(shell2, IDNO));
+    // The No holds for the run: the rescan question comes alone.
     const auto rescan = ui::WaitForMessageBox(pid, L"Scan Again?");
     ASSERT_TRUE(rescan);
     ASSERT_TRUE(ui::Answer(rescan, IDYES));

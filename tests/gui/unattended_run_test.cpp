@@ -446,7 +446,9 @@ TEST_F(UnattendedUpdateTest, ARefusedListKeepsTheOldOneAndTheLogSaysSo) {
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u) << server->Log();
     EXPECT_EQ(reports[0].rfind("Update failed : The downloaded reference list is not signed by the Kestrine maker. "
-                               "The current list was kept.\r\n-- Scan 1 ---------------------------\r\n"
+                               "The current list was kept. Reason: signature not the maker's. Scanning still works "
+                               "with the reference list in place (number 57).\r\n"
+                               "-- Scan 1 ---------------------------\r\n"
                                "Kestrine Version 3.0\r\nReference List : 57\r\n", 0),
               0u) << reports[0];
     EXPECT_EQ(testing::ReadFileBytes(listPath), list);

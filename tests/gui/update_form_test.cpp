@@ -108,6 +108,12 @@ protected:
         EXPECT_TRUE(ui::ControlEnabled(form4, ids::kUpdateCommand2));
     }
 
+    // A refusal's message: what happened, why, and that the list in place still works.
+    static std::wstring Refusal(const std::wstring& headline, const std::wstring& reason) {
+        return ui::JoinCrLf({headline, L"", L"Reason: " + reason + L".", L"",
+                             L"Scanning still works with the reference list in place (number 57)."});
+    }
+
     // Download refused with this critical message: the form back at "Idle",
     // the old number and the old list byte for byte, the program running.
     void ExpectRefused(HWND form4, const ui::Program& program, const std::wstring& message, const wchar_t* shot) {
@@ -166,8 +172,8 @@ TEST_F(UpdateFormTest, DesignContentAndCheckOfTheSameNumberClosesTheForm) {
         {ids::kUpdateLblNewVersion, L"?"},
         {ids::kUpdateLabel3, L"Status"},
         {ids::kUpdateLblStatus, L"Idle"},
-        {ids::kUpdateCommand1, L"Check For Update"},
-        {ids::kUpdateCommand2, L"Download Update"},
+        {ids::kUpdateCommand1, L"&Check For Update"},
+        {ids::kUpdateCommand2, L"&Download Update"},
     };
     for (const auto& c : controls) {
         EXPECT_TRUE(ui::ControlShown(form4, c.id)) << c.id;
@@ -253,7 +259,9 @@ TEST_F(UpdateFormTest, DamagedDownloadKeepsTheOldListAndTheProgramScans) {
     CheckFindsNewNumber(form4);
     ASSERT_TRUE(ui::Click(form4, ids::kUpdateCommand2));
 
-    ExpectRefused(form4, program, L"The downloaded reference list is damaged. The current list was kept.",
+    ExpectRefused(form4, program,
+                  Refusal(L"The downloaded reference list is damaged. The current list was kept.",
+                          L"the download is not a reference list"),
                   L"update-form-damaged-list");
     if (HasFatalFailure()) return;
 
@@ -276,7 +284,9 @@ TEST_F(UpdateFormTest, ListSignedWithAnotherKeyIsRefusedAndTheMakersIsTaken) {
     ASSERT_TRUE(ui::Click(form4, ids::kUpdateCommand2));
 
     ExpectRefused(form4, program,
-                  L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.",
+                  Refusal(L"The downloaded reference list is not signed by the Kestrine maker. The current list was "
+                          L"kept.",
+                          L"signature not the maker's"),
                   L"update-form-not-signed");
     if (HasFatalFailure()) return;
 

@@ -321,6 +321,44 @@ TEST(RestoreKeepsWhatIsThere, AValueSetSinceIsKeptAndOneThePassResetIsPutBack) {
     }
 }
 
+// The restore window puts back the ticked items only: the others stay away,
+// the count is of the items asked for, and each is told before it goes back.
+TEST(RestoreOfChosenItems, PutsBackOnlyTheChosenItemsInTheManifestsOrder) {
+    ScratchFolder scratch(L"restorechosen");
+    Planted planted;
+    const std::wstring first = planted.WindowsFile(L"first.dll"), second = planted.WindowsFile(L"second.dll"),
+                       third = planted.WindowsFile(L"third.dll");
+    BackupSession session(scratch / L"Kestrine\\Backups");
+    session.BeginPass();
+    for (const std::wstring* path : {&first, &second, &third}) {
+        testing::WriteFileBytes(*path, "MZ saved");
+        ASSERT_TRUE(session.SaveFile(*path));
+        RemoveFile(*path);
+    }
+    struct Told {
+        std::size_t done, total;
+        std::wstring place;
+        bool operator==(const Told& o) const { return done == o.done && total == o.total && place == o.place; }
+    };
+    std::vector<Told> told;
+    RestoreRequest request{session.Folder(), scratch / L"Kestrine", Places()};
+    request.chosen = std::vector<std::size_t>{2, 0, 7};  // 7: no such item
+    request.progress = [&](std::size_t done, std::size_t total, const std::wstring& place) {
+        told.push_back(Told{done, total, place});
+    };
+    EXPECT_EQ(RestoreBackupFolder(request),
+              (std::vector<std::wstring>{L"Restored 2 of 2 items\r\n", L"Restored : " + first + L"\r\n",
+                                         L"Restored : " + third + L"\r\n"}));
+    EXPECT_TRUE(told == (std::vector<Told>{{0, 2, first}, {1, 2, third}, {2, 2, L""}}));
+    EXPECT_TRUE(Exists(first));
+    EXPECT_FALSE(Exists(second)) << "an item left unticked came back";
+    EXPECT_TRUE(Exists(third));
+
+    request.chosen = std::vector<std::size_t>{};
+    EXPECT_EQ(RestoreBackupFolder(request), std::vector<std::wstring>{L"Restored 0 of 0 items\r\n"});
+    EXPECT_FALSE(Exists(second));
+}
+
 // A TAB in a key's or a value's name once split its manifest line: the item
 // was removed and could not come back.
 TEST(RestoreOfTabNames, AKeyAndAValueWithATabInTheirNamesComeBack) {

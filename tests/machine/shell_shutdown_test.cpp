@@ -59,7 +59,9 @@ TEST(RemoveMatchedFile, EndsTheWindowsFoldersShellBeforeTheSecondAttemptOnlyWhen
         state.SysDir = platform::SystemFolder();
         state.ExplorerShutdownAllowed = allowed;
         RemovalLookups lookups;
-        RemoveMatchedFile(state, scratch.path() + L"\\", name, {}, lookups.processes, Unchecked());
+        const MatchedFileRemoval removal =
+            RemoveMatchedFile(state, scratch.path() + L"\\", name, {}, lookups.processes, Unchecked());
+        EXPECT_EQ(removal.shellEnded, allowed) << "the pass starts the shell again only after it ended one";
 
         EXPECT_TRUE(platform::FileExists(path));  // the caller's fresh check sees it
         EXPECT_TRUE(holder.running());

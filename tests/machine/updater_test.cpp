@@ -108,6 +108,13 @@ protected:
 testing::LoopbackUpdateServer* UpdaterTest::server = nullptr;
 std::optional<testing::ListSigner> UpdaterTest::maker;
 
+// Every failure's message ends with its reason and says that the list in
+// place (number 57 in these tests) still works.
+const std::wstring kStillWorks = L"Scanning still works with the reference list in place (number 57).";
+std::wstring FailureText(const std::wstring& headline, const std::wstring& reason) {
+    return headline + L"\r\n\r\nReason: " + reason + L".\r\n\r\n" + kStillWorks;
+}
+
 TEST_F(UpdaterTest, CheckReadsTheNumberAfterTheSlashAndOffersAnyOtherNumber) {
     struct Case {
         const char* caseName;
@@ -151,12 +158,13 @@ TEST_F(UpdaterTest, CheckOfTheSameNumberSaysSoAndClosesTheForm) {
     EXPECT_FALSE(view.downloadEnabled);
 }
 
-TEST_F(UpdaterTest, CheckWithoutAUsableVersionFileIsACriticalError) {
-    struct Case { const char* caseName; std::optional<std::string> versionFile; };
+TEST_F(UpdaterTest, CheckWithoutAUsableVersionFileIsACriticalErrorThatNamesItsReason) {
+    struct Case { const char* caseName; std::optional<std::string> versionFile; const wchar_t* reason; };
     const Case cases[] = {
-        {"blank", std::string()},
-        {"spaces", std::string("    ")},
-        {"missing", std::nullopt},  // the server's own 404 page is not the version file
+        {"blank", std::string(), L"the server's answer holds no list number"},
+        {"spaces", std::string("    "), L"the server's answer holds no list number"},
+        // The server's own 404 page is not the version file.
+        {"missing", std::nullopt, L"the server answered with HTTP status 404"},
     };
     for (const auto& c : cases) {
         Reset();
@@ -165,7 +173,7 @@ TEST_F(UpdaterTest, CheckWithoutAUsableVersionFileIsACriticalError) {
         updater.CheckForUpdate();
         ASSERT_EQ(prompts.asked.size(), 1u) << c.caseName;
         EXPECT_EQ(prompts.asked[0].title, L"Critical Error") << c.caseName;
-        EXPECT_EQ(prompts.asked[0].text, L"An Error Has Occurred While Updating!") << c.caseName;
+        EXPECT_EQ(prompts.asked[0].text, FailureText(L"An Error Has Occurred While Updating!", c.reason)) << c.caseName;
         EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical) << c.caseName;
         EXPECT_TRUE(view.closed) << c.caseName;
         EXPECT_EQ(view.available, L"?") << c.caseName;
@@ -175,6 +183,9 @@ TEST_F(UpdaterTest, CheckWithoutAUsableVersionFileIsACriticalError) {
     Reset();
     MakeUpdater("http://127.0.0.1:1").CheckForUpdate();
     EXPECT_EQ(OnlyPromptTitle(), L"Critical Error");
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_NE(prompts.asked[0].text.find(L"\r\n\r\nReason: the connection failed: "), std::wstring::npos)
+        << "WinINet's reason is not named";
     EXPECT_TRUE(view.closed);
 }
 
@@ -222,19 +233,23 @@ TEST_F(UpdaterTest, BadDownloadKeepsTheOldListByteForByte) {
         std::optional<std::string> served;  // nothing: 404
         std::string fault;
         std::wstring message;  // empty: none
+        std::wstring reason;   // its reason, or how the reason begins
         bool closed;
         std::wstring status;   // lblStatus afterwards
     };
+    const std::wstring kNotAList = L"the download is not a reference list";
+    const std::wstring kTooLarge = L"the download is larger than any reference list";
     const Case cases[] = {
-        {"empty", std::string(), "", L"", false, L"Downloading file..."},
-        {"damaged", testing::ScrambledList({"/58", "no marker"}), "", kDamaged, false, L"Idle"},
-        {"emptyline", testing::ScrambledList({"/58"}) + "\r\n" + body, "", kDamaged, false, L"Idle"},
-        {"twobreaks", body + "\r\n\r\n", "", kDamaged, false, L"Idle"},
-        {"notfound", std::nullopt, "", kUnable, true, L"Downloading file..."},
-        {"reset", body, "reset 20", kUnable, true, L"Downloading file..."},
-        {"short", body, "short 20", kUnable, true, L"Downloading file..."},
-        {"huge", huge, "", kDamaged, false, L"Idle"},
-        {"hugenolength", huge, "nolength", kDamaged, false, L"Idle"},
+        {"empty", std::string(), "", L"", L"", false, L"Downloading file..."},
+        {"damaged", testing::ScrambledList({"/58", "no marker"}), "", kDamaged, kNotAList, false, L"Idle"},
+        {"emptyline", testing::ScrambledList({"/58"}) + "\r\n" + body, "", kDamaged, kNotAList, false, L"Idle"},
+        {"twobreaks", body + "\r\n\r\n", "", kDamaged, kNotAList, false, L"Idle"},
+        {"notfound", std::nullopt, "", kUnable, L"the server answered with HTTP status 404", true,
+         L"Downloading file..."},
+        {"reset", body, "reset 20", kUnable, L"the connection failed: ", true, L"Downloading file..."},
+        {"short", body, "short 20", kUnable, L"the download was cut short (20 of ", true, L"Downloading file..."},
+        {"huge", huge, "", kDamaged, kTooLarge, false, L"Idle"},
+        {"hugenolength", huge, "nolength", kDamaged, kTooLarge, false, L"Idle"},
     };
     for (const auto& c : cases) {
         Reset();
@@ -246,7 +261,9 @@ TEST_F(UpdaterTest, BadDownloadKeepsTheOldListByteForByte) {
         EXPECT_EQ(list.Number, 57) << c.caseName;
         EXPECT_EQ(prompts.asked.size(), c.message.empty() ? 0u : 1u) << c.caseName;
         if (!c.message.empty() && prompts.asked.size() == 1) {
-            EXPECT_EQ(prompts.asked[0].text, c.message) << c.caseName;
+            const std::wstring& text = prompts.asked[0].text;
+            EXPECT_EQ(text.rfind(c.message + L"\r\n\r\nReason: " + c.reason, 0), 0u) << c.caseName;
+            EXPECT_EQ(text.substr(text.rfind(L"\r\n\r\n")), L"\r\n\r\n" + kStillWorks) << c.caseName;
             EXPECT_EQ(prompts.asked[0].title, L"Kestrine") << c.caseName;
             EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical) << c.caseName;
         }
@@ -296,7 +313,9 @@ TEST_F(UpdaterTest, ListWithoutTheMakersSignatureKeepsTheOldListByteForByte) {
         EXPECT_EQ(list.Number, 57) << c.caseName;
         ASSERT_EQ(prompts.asked.size(), 1u) << c.caseName;
         EXPECT_EQ(prompts.asked[0].text,
-                  L"The downloaded reference list is not signed by the Kestrine maker. The current list was kept.")
+                  FailureText(L"The downloaded reference list is not signed by the Kestrine maker. The current list "
+                              L"was kept.",
+                              L"signature not the maker's"))
             << c.caseName;
         EXPECT_EQ(prompts.asked[0].title, L"Kestrine") << c.caseName;
         EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical) << c.caseName;
@@ -314,7 +333,11 @@ TEST_F(UpdaterTest, ListThatCannotBeSavedKeepsTheOldOne) {
     EXPECT_EQ(testing::ReadFileBytes(listPath), kOldList);
     EXPECT_EQ(reloads, 0);
     ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].text, L"The new reference list could not be saved. The current list was kept.");
+    const std::wstring& text = prompts.asked[0].text;
+    EXPECT_EQ(text.rfind(L"The new reference list could not be saved. The current list was kept.\r\n\r\nReason: ", 0),
+              0u)
+        << "no reason: " << std::string(text.begin(), text.end());
+    EXPECT_EQ(text.substr(text.rfind(L"\r\n\r\n")), L"\r\n\r\n" + kStillWorks);
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Critical);
     EXPECT_EQ(view.Status(), L"Idle");
     ::RemoveDirectoryW((listPath + L".download").c_str());

@@ -240,5 +240,22 @@ TEST(BackupNames, NumberedWithNoEndingThatRuns) {
     EXPECT_EQ(BackupFolderName(2026, 1, 2, 3, 4, 5), L"2026-01-02 03-04-05");
 }
 
+TEST(BackupPassLine, ShowsTheDateToTheMinuteAndTheKindsThePassHolds) {
+    struct Case {
+        const wchar_t* folder;
+        std::size_t files, keys, values;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {L"2026-12-26 02-45-07", 12, 40, 9, L"2026-12-26 02:45 \u2014 12 files, 40 keys, 9 values"},
+        {L"2026-12-26 02-45-07", 1, 0, 1, L"2026-12-26 02:45 \u2014 1 file, 1 value"},
+        {L"2026-12-26 02-45-07 (2)", 0, 3, 0, L"2026-12-26 02:45 \u2014 3 keys"},
+        {L"2026-12-26 02-45-07", 0, 0, 0, L"2026-12-26 02:45 \u2014 nothing"},
+        {L"copied by hand", 2, 0, 0, L"copied by hand \u2014 2 files"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackupPassLine(c.folder, c.files, c.keys, c.values), c.line) << c.folder;
+}
+
 }  // namespace
 }  // namespace kestrine

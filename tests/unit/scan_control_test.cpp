@@ -163,26 +163,22 @@ TEST(ScanControl, DeclinedRescanCountsAndTheNextAsksTheFollowingOrdinal) {
               kScan1 + kHeader + kFat + kEnd + L"\r\n\r\n-- Scan 4 ---------------------------\r\n" + kHeader + kFat + kEnd);
 }
 
-TEST(ScanControl, ShellQuestionIsAskedUntilAllowedAndNeverAgain) {
-    ScanRig rig;
-    rig.prompts.answers = {Y::No, Y::No, Y::No};  // shell no; after the notification shell no, "second" no
-    rig.control.OkClicked();
-    EXPECT_EQ(rig.prompts.Titles(),
-              (std::vector<std::wstring>{kShellTitle, L"Notification", kShellTitle, L"Scan Again?"}));
-    EXPECT_FALSE(rig.state.ExplorerShutdownAllowed);
-    EXPECT_EQ(rig.system.ShellStarts(), 1);  // a No still runs the scan
+TEST(ScanControl, ShellAnswerIsKeptForTheWholeRun) {
+    for (const Y answer : {Y::No, Y::Yes}) {
+        ScanRig rig;
+        rig.prompts.answers = {answer, Y::No};  // the shell; after the notification, "second" declined
+        rig.control.OkClicked();
+        EXPECT_EQ(rig.prompts.Titles(), (std::vector<std::wstring>{kShellTitle, L"Notification", L"Scan Again?"}))
+            << "asked once, not again before scan 2";
+        EXPECT_EQ(rig.state.ExplorerShutdownAllowed, answer == Y::Yes);
 
-    rig.prompts.shown.clear();
-    rig.prompts.answers = {Y::Yes, Y::Yes};
-    rig.control.OkClicked();
-    EXPECT_EQ(rig.prompts.Titles(), (std::vector<std::wstring>{kShellTitle, L"Scan Again?"}));
-    EXPECT_TRUE(rig.state.ExplorerShutdownAllowed);
-
-    rig.prompts.shown.clear();
-    rig.prompts.answers = {Y::Yes};
-    rig.control.OkClicked();
-    EXPECT_EQ(rig.prompts.Titles(), std::vector<std::wstring>{L"Scan Again?"});
-    EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a fourth time?");
+        rig.prompts.shown.clear();
+        rig.prompts.answers = {Y::Yes};
+        rig.control.OkClicked();
+        EXPECT_EQ(rig.prompts.Titles(), std::vector<std::wstring>{L"Scan Again?"}) << "nor before a later scan";
+        EXPECT_EQ(rig.prompts.shown[0].text, L"Are you sure you want to scan a third time?");
+        EXPECT_EQ(rig.state.ExplorerShutdownAllowed, answer == Y::Yes);
+    }
 }
 
 TEST(ScanControl, RescanQuestionUsesTheTableWordsToTheEmptyOne) {
@@ -666,7 +662,7 @@ TEST(ScanControl, ACheckFindsInEveryStepActsInNoneAndWritesOneLineAFinding) {
     EXPECT_EQ(rig.control.Buttons(), States(true, false, true, true));
 
     // A scan after it goes on below it, and is its own scan 1.
-    rig.prompts.answers = {Y::No, Y::No, Y::No};  // the shell question, again before scan 2, the rescan
+    rig.prompts.answers = {Y::No, Y::No};  // the shell question, the rescan
     rig.control.OkClicked();
     ASSERT_EQ(rig.control.Scans().size(), 1u);
     EXPECT_EQ(rig.control.Scans()[0].number, 1);

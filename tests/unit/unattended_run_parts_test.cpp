@@ -50,11 +50,8 @@ TEST(UnattendedPrompter, AnswersTheScanQuestionsAsTheCommandLineSays) {
         rig.control.OkClicked();
         EXPECT_EQ(rig.state.ExplorerShutdownAllowed, restartShell);
         EXPECT_EQ(rig.control.ScanCount(), 2);
-        // Answered No, the shell question comes again before scan 2.
-        const std::vector<std::wstring> asked =
-            restartShell ? std::vector<std::wstring>{L"Kestrine", L"Notification", L"Scan Again?"}
-                         : std::vector<std::wstring>{L"Kestrine", L"Notification", L"Kestrine", L"Scan Again?"};
-        EXPECT_EQ(recorder.Titles(), asked);
+        // Either answer holds for scan 2.
+        EXPECT_EQ(recorder.Titles(), (std::vector<std::wstring>{L"Kestrine", L"Notification", L"Scan Again?"}));
         EXPECT_EQ(rig.written, L"") << "a question of the scan was taken for a message";
     }
 }
