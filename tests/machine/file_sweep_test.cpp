@@ -85,13 +85,13 @@ struct SweepRig {
 
 std::set<std::wstring> AsSet(const std::vector<std::wstring>& v) { return {v.begin(), v.end()}; }
 
-TEST(CollectCandidateFiles, KeepsWatchedEndingsExactlyAndSkipsProtectedNames) {
+TEST(CollectCandidateFiles, KeepsWatchedEndingsInAnyCaseAndSkipsProtectedNames) {
     SweepRig rig;
     struct Case { std::wstring name; bool folder; bool collected; };
     const Case cases[] = {
         {L"evil.exe", false, true},     {L"evil.dat", false, true},     {L"evil.dll", false, true},
         {L"evil.bak", false, true},     {L"evil.$$$", false, true},     {L"page.shtml", false, true},
-        {L"EVIL2.EXE", false, false},   {L"page.htm", false, false},    {L"notes.txt", false, false},
+        {L"EVIL2.EXE", false, true},    {L"page.htm", false, false},    {L"notes.txt", false, false},
         {L"Explorer.exe", false, false}, {L"SVCHOST.exe", false, false}, {L"perflib_perfdata_2c0.DAT", false, false},
         {L"tools.exe", true, true},     // a folder named like a program
         {L"sub", true, false},
@@ -178,6 +178,32 @@ TEST(SweepFiles, KeepsAMatchedFileThatWindowsProtects) {
     EXPECT_EQ(rig.backups.calls, std::vector<std::wstring>{L"file " + removed});
     const auto pending = testing::PendingRestartDeletions();
     EXPECT_EQ(std::count(pending.begin(), pending.end(), kept), 0);
+}
+
+// Windows names files in any case: a listed file in capitals goes, in the
+// sweep's order, and a protected name in capitals is still never looked at.
+TEST(SweepFiles, RemovesAListedFileInCapitalsAndKeepsProtectedNamesInAnyCase) {
+    SweepRig rig;
+    const std::string content = "MZ a hijacker's library in capitals";
+    const std::wstring first = rig.Win(L"first.dll"), capitals = rig.Sys(L"ZQX.DLL"), mixed = rig.Sys(L"Setup.Exe");
+    const std::wstring shell = rig.Win(L"EXPLORER.EXE"), host = rig.Sys(L"SvcHost.EXE");
+    for (const std::wstring& path : {first, capitals, mixed, shell, host}) testing::WriteFileBytes(path, content);
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    const std::vector<std::wstring> candidates = rig.Candidates();
+    rig.Sweep();
+
+    EXPECT_EQ(AsSet(candidates), (std::set<std::wstring>{first, capitals, mixed}));
+    std::wstring expected;
+    std::vector<std::wstring> saved;
+    for (const std::wstring& path : candidates) {
+        expected += L"Removed! : " + path + L"\r\n";
+        saved.push_back(L"file " + path);
+    }
+    EXPECT_EQ(rig.report.text, expected);
+    EXPECT_EQ(rig.backups.calls, saved);
+    for (const std::wstring& path : {first, capitals, mixed}) EXPECT_FALSE(platform::FileExists(path));
+    EXPECT_EQ(testing::ReadFileBytes(shell), content);
+    EXPECT_EQ(testing::ReadFileBytes(host), content);
 }
 
 TEST(SweepFiles, EmptyFoldersShowAndWriteNothing) {
