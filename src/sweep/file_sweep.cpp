@@ -1,12 +1,17 @@
 #include "sweep/file_sweep.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/item_places.h"
 #include "core/status_throttle.h"
+#include "platform/file_hash_pool.h"
 #include "platform/files.h"
+#include "reflist/digest_text.h"
 #include "removal/restart_removal.h"
 #include "sweep/candidate_files.h"
 #include "sweep/sweep_rules.h"
@@ -17,6 +22,11 @@ namespace {
 // Drawing a status line costs about half a millisecond under Wine, more
 // than examining most candidates.
 constexpr std::uint64_t kStatusIntervalMs = 50;
+// How long a wait for a digest lasts before the window's events run and an
+// abort is looked for: well inside the 100 ms a click may take to be seen.
+constexpr std::uint32_t kPoolWaitMs = 15;
+// MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
+constexpr std::size_t kMostHashWorkers = 8;
 
 }  // namespace
 
@@ -39,12 +49,54 @@ StepRecord FileSweep::Find() {
     // Drawn at the latest when the walk ends, however it ends.
     StatusThrottle status(context_.status, kStatusIntervalMs, seams_.now);
     const ReferenceLookup& lookup = context_.list.Lookup;
+    // The candidates whose length is listed are hashed on the pool while the
+    // walk goes on; their digests are taken here, in the walk's order, so
+    // the items, their order and all that reads the machine for them stay
+    // on this thread.
+    std::optional<platform::FileHashPool> pool;
+    struct Hashing {
+        std::size_t candidate;
+        std::size_t sizeEntries;  // from the length the walk saw: the file is hashed as it is then
+    };
+    std::deque<Hashing> hashing;  // the candidates on the pool, oldest first
+    bool stopped = false;
+    const auto stop = [&] {
+        found.aborted = true;
+        status.SetDoingLine(L"Abort called by User.");
+        if (pool) pool->Stop();
+    };
+    // Takes the oldest digest: at once, or by waiting with the window alive.
+    // False when there is none yet (or none at all) and wait is false, or
+    // when the sweep stops.
+    const auto takeOne = [&](bool wait) {
+        if (hashing.empty()) return false;
+        std::optional<platform::PooledDigest> digest = pool->TakeNext(0);
+        while (!digest) {
+            if (!wait) return false;
+            digest = pool->TakeNext(kPoolWaitMs);
+            if (digest) break;
+            status.DrawIfDue();
+            letEventsRun();
+            if (context_.state.AbortRequested && !found.aborted) stop();
+        }
+        const Hashing taken = hashing.front();
+        hashing.pop_front();
+        // What was walked before the abort is still taken, up to the first
+        // file the abort cut short.
+        if (digest->stopped) {
+            stopped = true;
+            return false;
+        }
+        Examine(candidates[taken.candidate], taken.sizeEntries,
+                digest->digest ? DigestText(*digest->digest) : std::string(), found);
+        return true;
+    };
+    const std::size_t workers = std::min<std::size_t>(platform::ProcessorCount(), kMostHashWorkers);
     const auto count = static_cast<std::int64_t>(candidates.size());
-    for (std::int64_t i = 0; i < count; ++i) {
+    for (std::int64_t i = 0; i < count && !found.aborted; ++i) {
         if (context_.state.AbortRequested) {
-            found.aborted = true;
-            status.SetDoingLine(L"Abort called by User.");
-            return found;
+            stop();
+            break;
         }
         const std::int32_t percent = SweepPercent(i, count);
         const std::wstring& path = candidates[static_cast<std::size_t>(i)];
@@ -53,31 +105,45 @@ StepRecord FileSweep::Find() {
         status.SetScannedLine(SweepProgressLine(percent, i, count));
         status.DrawIfDue();
         letEventsRun();
-        if (!lookup.HasDigests()) continue;
-        const auto length = platform::FileLength(path);
-        if (!length) continue;  // gone, or a folder
-        const std::size_t sizeEntries = lookup.SizeEntriesFor(*length);
-        if (sizeEntries == 0) continue;
-        const std::string digest = fingerprints_.FileMD5(path, letEventsRun);
-        const std::size_t digestEntries = lookup.DigestEntriesFor(digest);
-        if (digestEntries == 0) continue;
-        ScanItem item;
-        item.kind = ItemKind::MatchedFile;
-        item.place = FileItemPlace(path);
-        item.name = path;
-        item.listEntry = digest;
-        item.matches = static_cast<std::uint64_t>(sizeEntries) * digestEntries;
-        // A damaged or wrong list must not cost Windows its own files; a
-        // restart mark on one would go through unchecked at boot.
-        if (seams_.isProtected(path)) {
-            item.outcome = Outcome::ProtectedKept;
-        } else {
-            const PathParts parts = SplitAtLastBackslash(path);
-            item.parts = FindMatchedFileParts(path, parts.name, lookups_.registrations);
+        if (lookup.HasDigests()) {
+            const auto length = platform::FileLength(path);
+            // Gone, or a folder, or a length not on the list: never hashed.
+            const std::size_t sizeEntries = length ? lookup.SizeEntriesFor(*length) : 0;
+            if (sizeEntries != 0) {
+                if (!pool) pool.emplace(workers);
+                pool->Add(path);
+                hashing.push_back({static_cast<std::size_t>(i), sizeEntries});
+            }
         }
-        found.items.push_back(std::move(item));
+        while (takeOne(false)) {
+        }
+        // A few files ahead keep every worker busy; more would only hold paths.
+        while (!found.aborted && hashing.size() >= 2 * workers) takeOne(true);
+    }
+    while (!stopped && takeOne(true)) {
     }
     return found;
+}
+
+void FileSweep::Examine(const std::wstring& path, std::size_t sizeEntries, const std::string& digest,
+                        StepRecord& found) {
+    const std::size_t digestEntries = context_.list.Lookup.DigestEntriesFor(digest);
+    if (digestEntries == 0) return;
+    ScanItem item;
+    item.kind = ItemKind::MatchedFile;
+    item.place = FileItemPlace(path);
+    item.name = path;
+    item.listEntry = digest;
+    item.matches = static_cast<std::uint64_t>(sizeEntries) * digestEntries;
+    // A damaged or wrong list must not cost Windows its own files; a
+    // restart mark on one would go through unchecked at boot.
+    if (seams_.isProtected(path)) {
+        item.outcome = Outcome::ProtectedKept;
+    } else {
+        const PathParts parts = SplitAtLastBackslash(path);
+        item.parts = FindMatchedFileParts(path, parts.name, lookups_.registrations);
+    }
+    found.items.push_back(std::move(item));
 }
 
 StepRecord FileSweep::Remove(const StepRecord& found) {

@@ -38,10 +38,16 @@ public:
     // item with the outcome ProtectedKept and nothing with it. Matches
     // against the list's prepared lookup. The status lines and the progress
     // bar are drawn at most every 50 ms, and always as the sweep ends.
-    // letEventsRun runs after every listed entry, every hashed chunk and
-    // every candidate; AbortRequested is honoured in the listing and at the
-    // start of each candidate: the record is then aborted, with what was
-    // found before. Changes nothing on the machine.
+    // The candidates whose length is listed are hashed on a few worker
+    // threads (min(cores, 8)) while the walk goes on, and their digests are
+    // taken in the candidates' order, so the items and their order are those
+    // of one file after another. letEventsRun runs on the calling thread
+    // only: after every listed entry and every candidate, and every 15 ms
+    // while a digest is waited for. AbortRequested is honoured in the
+    // listing, at the start of each candidate and in those waits: the files
+    // still hashed stop before their next chunk, and the record is aborted
+    // with what was found among the candidates walked before, up to the
+    // first file the abort cut short. Changes nothing on the machine.
     StepRecord Find();
 
     // The acting half: each file found is backed up once, then removed with
@@ -53,6 +59,9 @@ public:
     StepRecord Remove(const StepRecord& found);
 
 private:
+    // One hashed candidate, on this thread: an item when its digest is listed.
+    void Examine(const std::wstring& path, std::size_t sizeEntries, const std::string& digest, StepRecord& found);
+
     PassContext context_;
     std::function<void()> letEventsRun_;
     SweepSeams seams_;

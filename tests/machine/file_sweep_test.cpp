@@ -392,6 +392,57 @@ TEST(SweepFiles, AbortDuringACandidateFinishesItThenStops) {
     EXPECT_TRUE(platform::FileExists(candidates[3]));
 }
 
+// The pool hashes a long listed file while the window waits for its digest:
+// an abort then stops its hash and keeps what was found before it, not what
+// was hashed after it; the window's events ran on the window's thread alone.
+TEST(SweepFiles, AbortDuringALongHashStopsAtTheNextStep) {
+    SweepRig rig;
+    rig.state.SysWow64Dir = rig.scratch / L"windows\\syswow64";
+    ASSERT_TRUE(::CreateDirectoryW(rig.state.SysWow64Dir.c_str(), nullptr));
+    const std::string content = "MZ matched";
+    const std::wstring before = rig.Win(L"before.dll"), after = rig.state.SysWow64Dir + L"\\after.dll";
+    testing::WriteFileBytes(before, content);
+    testing::WriteFileBytes(after, content);
+    // Long to hash (hundreds of milliseconds), cheap to make.
+    const std::wstring large = rig.Sys(L"large.dat");
+    const long long length = 1ll << 30;
+    {
+        platform::KernelHandle file(
+            ::CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(file.valid());
+        LARGE_INTEGER end;
+        end.QuadPart = length;
+        if (!::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get()))
+            GTEST_SKIP() << "the prefix's disk takes no 1 GiB file";
+    }
+    rig.Lists({std::to_string(content.size()), std::to_string(length)}, {HashBytes(content)});
+    const DWORD windowThread = ::GetCurrentThreadId();
+    std::vector<DWORD> eventThreads;
+    int eventsAfterTheWalk = 0;
+    rig.letEventsRun = [&] {
+        eventThreads.push_back(::GetCurrentThreadId());
+        // The first runs as the walk shows its last candidate; later ones
+        // while the large file's digest is waited for.
+        if (!rig.status.doing.empty() && rig.status.doing.back() == after && ++eventsAfterTheWalk == 3)
+            rig.state.AbortRequested = true;
+    };
+    FileSweep sweep(PassContext{rig.state, rig.report, rig.status, rig.list, rig.backups}, rig.letEventsRun,
+                    rig.seams);
+    const StepRecord found = sweep.Find();
+
+    EXPECT_TRUE(found.aborted);
+    ASSERT_EQ(found.items.size(), 1u);
+    EXPECT_EQ(found.items[0].place.path, before);
+    EXPECT_EQ(rig.status.doing.back(), L"Abort called by User.");
+    EXPECT_EQ(std::count(eventThreads.begin(), eventThreads.end(), windowThread),
+              static_cast<std::ptrdiff_t>(eventThreads.size()));
+
+    rig.report.text += RenderStep(sweep.Remove(found), StreamScan::Listed);
+    EXPECT_EQ(rig.report.text, L"Removed! : " + before + L"\r\nScan Aborted\r\n");
+    EXPECT_TRUE(platform::FileExists(large));
+    EXPECT_TRUE(platform::FileExists(after));
+}
+
 TEST(SweepFiles, AbortDuringTheListingStopsItAndExaminesNothing) {
     SweepRig rig;
     const std::string content = "MZ matched";
