@@ -9,6 +9,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 build="$(cd "${1:-$WINDOWS_BUILD}" && pwd)"
+# The display is the environment's: the prefix's desktop and the program's windows share it.
+[[ -n ${DISPLAY:-} ]] || { echo "whole scan: no DISPLAY; run it through scripts/bench.sh or inside a display"; exit 1; }
 sweep_data="$build/bench-data"
 data="$build/whole-scan-data"
 out="$build/bench"
