@@ -9,8 +9,9 @@
 # hash, and clamscan with the same signatures (default, on the three folders;
 # and over the hashed files only, its other scanners off). Prints one table.
 # Runs inside the display of the environment (scripts/bench.sh sets one up).
-#   real_pc_compare.sh [BUILD]      CLAM_RUNS=3 for three clamscan runs (default 1);
-#                                   BEFORE=path/to/kestrine.exe times that build too, side by side
+#   real_pc_compare.sh [BUILD]      CLAM_RUNS=3 for three clamscan runs (default 1, 0: none);
+#                                   BEFORE=path/to/kestrine.exe times that build too, side by side;
+#                                   LISTS="c" times only those lists (default "a b c")
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 build="$(cd "${1:-$WINDOWS_BUILD}" && pwd)"
@@ -84,13 +85,16 @@ scan_three() {
 
 declare -A scan scan_before clam_default clam_hashed cat_ms md5_ms
 for list in a b c; do
-  scan[$list]=$(scan_three "$list" kestrine)
+  scan[$list]="0 0" cat_ms[$list]="0 0" md5_ms[$list]="0 0" clam_default[$list]="0 0" clam_hashed[$list]="0 0"
   scan_before[$list]="0 0"
+  [[ " ${LISTS:-a b c} " == *" $list "* ]] || continue
+  scan[$list]=$(scan_three "$list" kestrine)
   if [[ -n $before ]]; then scan_before[$list]=$(scan_three "$list" kestrine-before); fi
   restore
   over_list "$data/$list/hashed.lst" cat >/dev/null  # warm, as the program found them
   cat_ms[$list]=$(timed 3 over_list "$data/$list/hashed.lst" cat)
   md5_ms[$list]=$(timed 3 over_list "$data/$list/hashed.lst" md5sum)
+  ((clam_runs > 0)) || continue
   clam_default[$list]=$(timed "$clam_runs" clamscan --no-summary -d "$data/$list/signatures.hdb" \
     "$windows" "$windows/system32" "$windows/syswow64")
   clam_hashed[$list]=$(timed "$clam_runs" clamscan --no-summary -d "$data/$list/signatures.hdb" \
@@ -108,21 +112,26 @@ import sys
 clam_runs, cores, load = sys.argv[1:4]
 v = [tuple(float(x) for x in s.split()) for s in sys.argv[4:]]
 scan, cat, md5, clam, fair, before = v[0:3], v[3:6], v[6:9], v[9:12], v[12:15], v[15:18]
-ms = lambda p: f"{p[0]:,.0f} / {p[1]:,.0f} ms"
-sec = lambda p: f"{p[0] / 1000:.2f} s"
+# A figure not measured (a list or clamscan left out) is 0, shown as n/a.
+def cell(form):
+    return lambda *p: form(*p) if all(x[0] > 0 for x in p) else "n/a"
+ms = cell(lambda p: f"{p[0]:,.0f} / {p[1]:,.0f} ms")
+sec = cell(lambda p: f"{p[0] / 1000:.2f} s")
+one = cell(lambda p: f"{p[0]:,.0f} ms")
+ratio = lambda digits: cell(lambda a, b: f"{a[0] / b[0]:.{digits}f} times")
 rows = [
     ("scan 1 (min / median of 3)", [ms(p) for p in scan]),
-    ("cat of the hashed files (best of 3)", [f"{p[0]:,.0f} ms" for p in cat]),
-    ("md5sum over the hashed files (best of 3)", [f"{p[0]:,.0f} ms" for p in md5]),
+    ("cat of the hashed files (best of 3)", [one(p) for p in cat]),
+    ("md5sum over the hashed files (best of 3)", [one(p) for p in md5]),
     (f"clamscan -d, default (best of {clam_runs})", [sec(p) for p in clam]),
     (f"clamscan over the hashed files, other scanners off (best of {clam_runs})", [sec(p) for p in fair]),
-    ("scan 1 / cat", [f"{s[0] / c[0]:.1f} times" for s, c in zip(scan, cat)]),
-    ("md5sum / scan 1", [f"{m[0] / s[0]:.2f} times" for s, m in zip(scan, md5)]),
-    ("clamscan default / scan 1", [f"{c[0] / s[0]:.0f} times" for s, c in zip(scan, clam)]),
+    ("scan 1 / cat", [ratio(1)(s, c) for s, c in zip(scan, cat)]),
+    ("md5sum / scan 1", [ratio(2)(m, s) for s, m in zip(scan, md5)]),
+    ("clamscan default / scan 1", [ratio(0)(c, s) for s, c in zip(scan, clam)]),
 ]
-if before[0][0] > 0:
+if any(b[0] > 0 for b in before):
     rows.insert(1, ("scan 1, the build given as BEFORE (min / median of 3)", [ms(p) for p in before]))
-    rows.append(("before / now (minimums)", [f"{b[0] / s[0]:.2f} times" for s, b in zip(scan, before)]))
+    rows.append(("before / now (minimums)", [ratio(2)(b, s) for s, b in zip(scan, before)]))
 print(f"cores: {cores}, load average at the end: {load}")
 print("| | (a) | (b) | (c) |\n|---|---|---|---|")
 for name, cells in rows:

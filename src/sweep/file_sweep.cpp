@@ -27,6 +27,7 @@ constexpr std::uint64_t kStatusIntervalMs = 50;
 constexpr std::uint32_t kPoolWaitMs = 15;
 // MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
 constexpr std::size_t kMostHashWorkers = 8;
+constexpr std::size_t kMostFilesAhead = 256;
 
 }  // namespace
 
@@ -117,8 +118,9 @@ StepRecord FileSweep::Find() {
         }
         while (takeOne(false)) {
         }
-        // A few files ahead keep every worker busy; more would only hold paths.
-        while (!found.aborted && hashing.size() >= 2 * workers) takeOne(true);
+        // Far enough ahead that one large file at the head leaves no worker
+        // idle; what waits is only a path, the chunks stay one per worker.
+        while (!found.aborted && hashing.size() >= kMostFilesAhead) takeOne(true);
     }
     while (!stopped && takeOne(true)) {
     }
