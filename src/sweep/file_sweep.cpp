@@ -27,7 +27,7 @@ constexpr std::uint64_t kStatusIntervalMs = 50;
 constexpr std::uint32_t kPoolWaitMs = 15;
 // MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
 constexpr std::size_t kMostHashWorkers = 8;
-constexpr std::size_t kMostFilesAhead = 256;
+constexpr std::size_t kMostFilesAhead = 64;
 
 }  // namespace
 
@@ -118,8 +118,10 @@ StepRecord FileSweep::Find() {
         }
         while (takeOne(false)) {
         }
-        // Far enough ahead that one large file at the head leaves no worker
-        // idle; what waits is only a path, the chunks stay one per worker.
+        // Far enough ahead that one large file at the head leaves few workers
+        // idle, and near enough that the first chunks the files walked before
+        // an abort are still given take a few tens of ms at most. What waits is
+        // only a path; the chunks stay one per worker.
         while (!found.aborted && hashing.size() >= kMostFilesAhead) takeOne(true);
     }
     while (!stopped && takeOne(true)) {
