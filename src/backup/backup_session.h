@@ -2,7 +2,10 @@
 // The backups of one pass: a folder under the backups folder named for the
 // pass's start, made when the first item is saved, so a pass that removes
 // nothing leaves none. Each item gets the next number; backup.txt lists them
-// all. An item whose names a .reg file cannot carry is not saved.
+// all. An item whose names a .reg file cannot carry is not saved. A file's
+// copy may be made ahead under a name of its own and take its number when
+// it is listed, so that copies are made at once on several threads.
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -28,11 +31,19 @@ public:
     bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) override;
     std::wstring Folder() const override { return folder_; }
 
+    // The pass's folder is made first, so that copies made ahead go into it.
+    bool ReadyCopies() override { return MakeFolder(); }
+    std::unique_ptr<FileCopy> CopyAhead(const std::wstring& path, const platform::Md5Provider& md5) const override;
+    bool ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy) override;
+
 private:
     bool MakeFolder();
     bool StoreKey(platform::RegistryRoot root, const std::wstring& path, const std::wstring& accessList);
     // Writes the item and its manifest line; false when either fails.
     bool Store(ManifestEntry entry, const std::string& bytes);
+    // Appends the manifest line of the item written at itemPath, which is
+    // removed when the line cannot be written.
+    bool List(const ManifestEntry& entry, const std::wstring& itemPath);
     // Acquired for the first file and kept: acquiring costs more than
     // hashing a small file. One that failed is tried again next time.
     const platform::Md5Provider& Md5();
@@ -43,6 +54,7 @@ private:
     bool manifestStarted_ = false;  // backup.txt of this folder holds its mark
     std::size_t next_ = 1;
     std::optional<platform::Md5Provider> md5_;
+    mutable std::atomic<std::size_t> copiesAhead_{0};  // names the copies made ahead
 };
 
 // "<ProgramData>\Kestrine", where the program keeps what it acts on later;

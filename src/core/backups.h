@@ -2,11 +2,23 @@
 // What a cleaner calls before it deletes or changes anything: one call per
 // item, saving it into the pass's backup folder. False when the backup could
 // not be made; the item's record then says so.
+#include <memory>
 #include <string>
 
 #include "platform/registry.h"
 
+namespace kestrine::platform {
+class Md5Provider;
+}
+
 namespace kestrine {
+
+// A file's copy made ahead of its backup (Backups::CopyAhead); one never
+// listed leaves nothing behind when it goes.
+class FileCopy {
+public:
+    virtual ~FileCopy() = default;
+};
 
 class Backups {
 public:
@@ -23,6 +35,19 @@ public:
     virtual bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) = 0;
     // The pass's folder once something is saved in it; empty before.
     virtual std::wstring Folder() const = 0;
+
+    // A file's backup in two halves, so that the copies of several files can
+    // be made at once while their items wait. ReadyCopies, on the caller's
+    // thread, before any CopyAhead: false when no copy is made ahead.
+    // CopyAhead reads, hashes (with the provider given) and writes the copy;
+    // it may run on other threads, alongside other CopyAhead calls and the
+    // caller's other calls, BeginPass excepted. ListCopy, on the caller's thread, makes
+    // the copy an item of the pass as SaveFile would (its manifest line
+    // appended and flushed), and without a copy saves the file as SaveFile
+    // does; its answer is SaveFile's. By default no copy is made ahead.
+    virtual bool ReadyCopies() { return false; }
+    virtual std::unique_ptr<FileCopy> CopyAhead(const std::wstring& path, const platform::Md5Provider& md5) const;
+    virtual bool ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy);
 };
 
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.

@@ -74,9 +74,7 @@ void FileHashPool::RunWorker() {
             // A deque keeps its elements in place as others are added or taken.
             job = &jobs_[handedOut_++];
         }
-        PooledDigest result;
-        result.digest = provider.OfFile(job->path, {}, &stop_);
-        result.stopped = !result.digest && stop_.load();
+        PooledDigest result = Do(*job, provider);
         {
             Locked locked(shared_->lock);
             job->result = std::move(result);
@@ -86,13 +84,28 @@ void FileHashPool::RunWorker() {
     }
 }
 
-void FileHashPool::Add(const std::wstring& path) {
+PooledDigest FileHashPool::Do(Job& job, Md5Provider& provider) {
+    PooledDigest result;
+    if (job.work) {
+        job.work(provider);
+        return result;
+    }
+    result.digest = provider.OfFile(job.path, {}, &stop_);
+    result.stopped = !result.digest && stop_.load();
+    return result;
+}
+
+void FileHashPool::Queue(Job job) {
     {
         Locked locked(shared_->lock);
-        jobs_.push_back(Job{path, false, {}});
+        jobs_.push_back(std::move(job));
     }
     ::WakeConditionVariable(&shared_->workReady);
 }
+
+void FileHashPool::Add(const std::wstring& path) { Queue(Job{path, {}, false, {}}); }
+
+void FileHashPool::Run(std::function<void(const Md5Provider&)> work) { Queue(Job{{}, std::move(work), false, {}}); }
 
 std::size_t FileHashPool::Waiting() const {
     Locked locked(shared_->lock);
@@ -104,9 +117,7 @@ std::optional<PooledDigest> FileHashPool::TakeNext(std::uint32_t timeoutMs) {
         // No worker could start: the caller's thread hashes, one file per call.
         if (jobs_.empty()) return std::nullopt;
         if (!inlineProvider_) inlineProvider_ = std::make_unique<Md5Provider>();
-        PooledDigest result;
-        result.digest = inlineProvider_->OfFile(jobs_.front().path, {}, &stop_);
-        result.stopped = !result.digest && stop_.load();
+        PooledDigest result = Do(jobs_.front(), *inlineProvider_);
         jobs_.pop_front();
         return result;
     }

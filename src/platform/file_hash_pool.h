@@ -1,11 +1,13 @@
 #pragma once
 // Files hashed on a few threads, their digests taken in the order the files
 // were given. MD5 runs at the speed of one core, so a sweep that hashes many
-// files goes only as fast as the cores it hashes on.
+// files goes only as fast as the cores it hashes on. Other work that reads,
+// hashes and writes files (the backups' copies) runs on it the same way.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +47,12 @@ public:
 
     // Queues a file behind those given before.
     void Add(const std::wstring& path);
-    // Files given whose digest has not been taken yet.
+    // Queues work behind the files and work given before: it runs on a
+    // worker with that worker's provider, and TakeNext gives back an empty
+    // result for it once it has run; what it makes it leaves where the
+    // caller can read it then. Stop does not cut it short.
+    void Run(std::function<void(const Md5Provider&)> work);
+    // Files and work given whose result has not been taken yet.
     std::size_t Waiting() const;
     // The digest of the oldest file not yet taken, once its worker is done;
     // nothing when there is none, or when it is not done within timeoutMs.
@@ -58,12 +65,16 @@ public:
 private:
     struct Job {
         std::wstring path;
+        std::function<void(const Md5Provider&)> work;  // run instead of hashing path, when given
         bool done = false;
         PooledDigest result;
     };
     struct Shared;
     static unsigned __stdcall Work(void* pool);
     void RunWorker();
+    void Queue(Job job);
+    // The job's result, on whichever thread runs it.
+    PooledDigest Do(Job& job, Md5Provider& provider);
 
     std::unique_ptr<Shared> shared_;  // the lock and the condition, which must not move
     std::atomic<bool> stop_{false};

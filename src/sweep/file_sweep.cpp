@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ constexpr std::uint32_t kPoolWaitMs = 15;
 // MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
 constexpr std::size_t kMostHashWorkers = 8;
 constexpr std::size_t kMostFilesAhead = 64;
+// A copy holds its file whole until it is written; the files given to the
+// pool to copy stay within this (or are the one next to be removed).
+constexpr std::uint64_t kMostCopyBytesAhead = 64ull << 20;
+
+std::size_t PoolWorkers() { return std::min<std::size_t>(platform::ProcessorCount(), kMostHashWorkers); }
 
 }  // namespace
 
@@ -92,7 +98,7 @@ StepRecord FileSweep::Find() {
                 digest->digest ? DigestText(*digest->digest) : std::string(), found);
         return true;
     };
-    const std::size_t workers = std::min<std::size_t>(platform::ProcessorCount(), kMostHashWorkers);
+    const std::size_t workers = PoolWorkers();
     const auto count = static_cast<std::int64_t>(candidates.size());
     for (std::int64_t i = 0; i < count && !found.aborted; ++i) {
         if (context_.state.AbortRequested) {
@@ -153,9 +159,55 @@ void FileSweep::Examine(const std::wstring& path, std::size_t sizeEntries, const
 StepRecord FileSweep::Remove(const StepRecord& found) {
     StepRecord done = found;
     const bool abortedBefore = context_.state.AbortRequested;
-    for (ScanItem& item : done.items) {
+    const auto abortCame = [&] { return !abortedBefore && context_.state.AbortRequested; };
+    Backups& backups = context_.backups;
+    // The files' copies are made on the pool, in the items' order, ahead of
+    // and while the removals go on; each is listed (its manifest line
+    // appended and flushed) just before its file is removed. The copies are
+    // declared before the pool, whose workers must be gone before they are;
+    // a copy never listed is deleted as it goes.
+    std::vector<std::unique_ptr<FileCopy>> copies(done.items.size());
+    struct ToCopy {
+        std::size_t item;
+        std::uint64_t length;
+    };
+    std::vector<ToCopy> toCopy;
+    for (std::size_t i = 0; i < done.items.size(); ++i) {
+        if (done.items[i].outcome != Outcome::Found) continue;
+        toCopy.push_back({i, platform::FileLength(done.items[i].place.path).value_or(0)});
+    }
+    std::optional<platform::FileHashPool> pool;
+    if (!toCopy.empty() && backups.ReadyCopies()) pool.emplace(PoolWorkers());
+    std::size_t given = 0, taken = 0;
+    std::uint64_t bytesAhead = 0;  // of the copies given and not taken
+    const auto give = [&] {
+        for (; given < toCopy.size(); ++given) {
+            const ToCopy& next = toCopy[given];
+            if (given > taken && bytesAhead + next.length > kMostCopyBytesAhead) break;
+            bytesAhead += next.length;
+            pool->Run([&backups, &copies, i = next.item, path = done.items[next.item].place.path](
+                          const platform::Md5Provider& md5) { copies[i] = backups.CopyAhead(path, md5); });
+        }
+    };
+    // Waits with the window alive for the copy of the next item; false when
+    // an abort comes first.
+    const auto takeCopy = [&] {
+        give();
+        std::optional<platform::PooledDigest> ready = pool->TakeNext(0);
+        while (!ready) {
+            letEventsRun_();
+            if (abortCame()) return false;
+            ready = pool->TakeNext(kPoolWaitMs);
+        }
+        bytesAhead -= toCopy[taken].length;
+        ++taken;
+        give();
+        return true;
+    };
+    for (std::size_t i = 0; i < done.items.size(); ++i) {
+        ScanItem& item = done.items[i];
         if (item.outcome != Outcome::Found) continue;
-        if (!abortedBefore && context_.state.AbortRequested) {
+        if (abortCame() || (pool && !takeCopy())) {
             done.aborted = true;
             break;
         }
@@ -168,7 +220,8 @@ StepRecord FileSweep::Remove(const StepRecord& found) {
         }
         const PathParts parts = SplitAtLastBackslash(path);
         // Saved once, before the first attempt: later pairs see the same file.
-        item.backup = BackupStateOf(context_.backups.SaveFile(path));
+        // Without a copy made ahead, it is saved now.
+        item.backup = BackupStateOf(backups.ListCopy(path, std::move(copies[i])));
         std::vector<ScanItem> toRemove = std::move(item.parts);
         item.parts.clear();
         bool survived = false;

@@ -54,8 +54,13 @@ public:
     // RemoveMatchedFile once for every pair of matching entries while it
     // survives with the same length and digest; a file that survives them
     // all is marked for deletion at restart (RemovedAtRestart, when the
-    // system took the mark). An abort that stopped the finding lets what it
-    // found go; one that comes while files are removed stops before the next.
+    // system took the mark). The backups' copies are made on the pool, in
+    // the items' order and a few files ahead (at most 64 MB of them, or the
+    // next one), while the files before them are removed; each copy is
+    // listed in the manifest just before its file is removed, so no file
+    // goes before its backup is saved or known to have failed. An abort that
+    // stopped the finding lets what it found go; one that comes while files
+    // are removed stops before the next, also while its copy is waited for.
     StepRecord Remove(const StepRecord& found);
 
 private:

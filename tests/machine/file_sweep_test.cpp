@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "backup/backup_session.h"
+#include "backup/backup_text.h"
 #include "pass/fake_system_files.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "reflist/reference_lookup.h"
 #include "sweep/candidate_files.h"
 #include "sweep/file_fingerprint.h"
@@ -291,6 +295,72 @@ TEST(SweepFiles, RemovesWhatMatchesByLengthAndDigest) {
         if (matched) saved.push_back(L"file " + path);
         EXPECT_EQ(rig.backups.calls, saved);
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// With the pass's real backups the copies are made on the pool ahead of the
+// removals: whenever a found file is gone, the manifest already lists it
+// with a copy of its bytes. Items are numbered in the sweep's order; an
+// abort while files are removed keeps the rest, lists none of them and
+// leaves no copy behind that is not listed.
+TEST(SweepFiles, EveryFileGoneIsListedWithItsCopyWhileTheCopiesAreMadeAhead) {
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "aborted after the first removal" : "every file removed");
+        SweepRig rig;
+        BackupSession backups(rig.scratch / L"Backups");
+        backups.BeginPass();
+        // More files than the pool has workers, one of them past a hashing chunk.
+        std::vector<std::string> digests;
+        std::vector<std::wstring> planted;
+        for (int i = 0; i < 12; ++i) {
+            const std::string content = i == 3 ? "MZ " + std::string(3 << 20, 'x') : "MZ hijacker " + std::to_string(100 + i);
+            planted.push_back(i % 2 ? rig.Win(L"f" + std::to_wstring(i) + L".dll") : rig.Sys(L"F" + std::to_wstring(i) + L".EXE"));
+            testing::WriteFileBytes(planted.back(), content);
+            digests.push_back(HashBytes(content));
+        }
+        rig.Lists({std::to_string(std::string("MZ hijacker 100").size()), std::to_string(3 + (3 << 20))}, digests);
+        const std::vector<std::wstring> candidates = rig.Candidates();
+        std::map<std::wstring, std::string> contents;
+        for (const std::wstring& path : candidates) contents[path] = testing::ReadFileBytes(path);
+        const auto manifest = [&] {
+            const auto text = TextOfUtf16File(testing::ReadFileBytes(backups.Folder() + L"\\backup.txt"));
+            return text ? ParseManifest(*text) : std::vector<ManifestEntry>{};
+        };
+        int looks = 0;
+        rig.letEventsRun = [&] {
+            std::size_t gone = 0;
+            for (const std::wstring& path : candidates) gone += platform::FileExists(path) ? 0 : 1;
+            if (gone == 0) return;
+            ++looks;
+            const std::vector<ManifestEntry> listed = manifest();
+            ASSERT_GE(listed.size(), gone);
+            for (const ManifestEntry& entry : listed)
+                EXPECT_EQ(testing::ReadFileBytes(backups.Folder() + L"\\" + entry.name), contents[entry.place]);
+            if (abort) rig.state.AbortRequested = true;
+        };
+        FileSweep sweep(PassContext{rig.state, rig.report, rig.status, rig.list, backups}, rig.letEventsRun, rig.seams);
+        rig.report.text += RenderStep(sweep.Remove(sweep.Find()), StreamScan::Listed);
+
+        EXPECT_GT(looks, 0);
+        const std::size_t removed = abort ? 1 : candidates.size();
+        std::wstring expected;
+        for (std::size_t i = 0; i < removed; ++i) expected += L"Removed! : " + candidates[i] + L"\r\n";
+        if (abort) expected += L"Scan Aborted\r\n";
+        EXPECT_EQ(rig.report.text, expected);
+        const std::vector<ManifestEntry> listed = manifest();
+        ASSERT_EQ(listed.size(), removed);
+        std::set<std::wstring> names = {L"backup.txt"};
+        for (std::size_t i = 0; i < removed; ++i) {
+            EXPECT_EQ(listed[i].place, candidates[i]);
+            EXPECT_EQ(listed[i].name, BackupItemName(i + 1, BackupKind::File));
+            names.insert(listed[i].name);
+        }
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            EXPECT_EQ(platform::FileExists(candidates[i]), i >= removed) << i;
+        std::set<std::wstring> held;
+        for (const platform::FolderEntry& entry : platform::ListFolder(backups.Folder()).entries)
+            held.insert(entry.name);
+        EXPECT_EQ(held, names);
     }
 }
 
