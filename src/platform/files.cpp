@@ -143,7 +143,8 @@ Win32Result DeleteFilePath(const std::wstring& path) {
 }
 
 Win32Result RenameFile(const std::wstring& from, const std::wstring& to) {
-    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return Win32Result::Success();
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Win32Result::Success();
     return Win32Result::Failure(::GetLastError());
 }
 

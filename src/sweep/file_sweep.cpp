@@ -172,12 +172,15 @@ StepRecord FileSweep::Remove(const StepRecord& found) {
         std::uint64_t length;
     };
     std::vector<ToCopy> toCopy;
+    bool anyThere = false;  // a pass whose files have all gone makes no backup folder
     for (std::size_t i = 0; i < done.items.size(); ++i) {
         if (done.items[i].outcome != Outcome::Found) continue;
-        toCopy.push_back({i, platform::FileLength(done.items[i].place.path).value_or(0)});
+        const auto length = platform::FileLength(done.items[i].place.path);
+        anyThere = anyThere || length.has_value();
+        toCopy.push_back({i, length.value_or(0)});
     }
     std::optional<platform::FileHashPool> pool;
-    if (!toCopy.empty() && backups.ReadyCopies()) pool.emplace(PoolWorkers());
+    if (anyThere && backups.ReadyCopies()) pool.emplace(PoolWorkers());
     std::size_t given = 0, taken = 0;
     std::uint64_t bytesAhead = 0;  // of the copies given and not taken
     const auto give = [&] {
