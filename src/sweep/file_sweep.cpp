@@ -12,6 +12,7 @@
 #include "core/status_throttle.h"
 #include "platform/file_hash_pool.h"
 #include "platform/files.h"
+#include "platform/hashing.h"
 #include "reflist/digest_text.h"
 #include "removal/restart_removal.h"
 #include "sweep/candidate_files.h"
@@ -28,7 +29,13 @@ constexpr std::uint64_t kStatusIntervalMs = 50;
 constexpr std::uint32_t kPoolWaitMs = 15;
 // MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
 constexpr std::size_t kMostHashWorkers = 8;
-constexpr std::size_t kMostFilesAhead = 64;
+// How far the walk runs ahead of the digest taken: far enough that a large
+// file at the head leaves no worker idle. Each file ahead is still opened
+// and read up to its first chunk after an abort (about 0.15 ms a file under
+// Wine, whose server opens one file at a time, and 2 ms a chunk), so both
+// bound the time an abort takes to about 50 ms.
+constexpr std::size_t kMostFilesAhead = 256;
+constexpr std::uint64_t kMostFirstChunksAhead = 32ull << 20;
 // A copy holds its file whole until it is written; the files given to the
 // pool to copy stay within this (or are the one next to be removed).
 constexpr std::uint64_t kMostCopyBytesAhead = 64ull << 20;
@@ -64,8 +71,10 @@ StepRecord FileSweep::Find() {
     struct Hashing {
         std::size_t candidate;
         std::size_t sizeEntries;  // from the length the walk saw: the file is hashed as it is then
+        std::uint64_t firstChunk;  // what an abort still reads of it, at most
     };
     std::deque<Hashing> hashing;  // the candidates on the pool, oldest first
+    std::uint64_t firstChunksAhead = 0;
     bool stopped = false;
     const auto stop = [&] {
         found.aborted = true;
@@ -88,6 +97,7 @@ StepRecord FileSweep::Find() {
         }
         const Hashing taken = hashing.front();
         hashing.pop_front();
+        firstChunksAhead -= taken.firstChunk;
         // What was walked before the abort is still taken, up to the first
         // file the abort cut short.
         if (digest->stopped) {
@@ -119,16 +129,16 @@ StepRecord FileSweep::Find() {
             if (sizeEntries != 0) {
                 if (!pool) pool.emplace(workers);
                 pool->Add(path);
-                hashing.push_back({static_cast<std::size_t>(i), sizeEntries});
+                const std::uint64_t firstChunk = std::min<std::uint64_t>(*length, platform::kHashChunkBytes);
+                hashing.push_back({static_cast<std::size_t>(i), sizeEntries, firstChunk});
+                firstChunksAhead += firstChunk;
             }
         }
         while (takeOne(false)) {
         }
-        // Far enough ahead that one large file at the head leaves few workers
-        // idle, and near enough that the first chunks the files walked before
-        // an abort are still given take a few tens of ms at most. What waits is
-        // only a path; the chunks stay one per worker.
-        while (!found.aborted && hashing.size() >= kMostFilesAhead) takeOne(true);
+        // What waits is only a path; the chunks stay one per worker.
+        while (!found.aborted && (hashing.size() >= kMostFilesAhead || firstChunksAhead >= kMostFirstChunksAhead))
+            takeOne(true);
     }
     while (!stopped && takeOne(true)) {
     }
