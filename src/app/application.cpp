@@ -2,6 +2,8 @@
 
 #include "backup/backup_restore.h"
 #include "backup/backup_session.h"
+#include "backup/own_folders.h"
+#include "core/report_renderer.h"
 #include "backup/restore_form.h"
 #include "pass/cleaning_pass.h"
 #include "pass/live_pass_system.h"
@@ -13,6 +15,7 @@
 #include "platform/shell.h"
 #include "reflist/reference_list_loader.h"
 #include "shell/about_form.h"
+#include "shell/findings_form.h"
 #include "shell/kept_reports.h"
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
@@ -74,10 +77,13 @@ Form2& Application::ReportForm() {
                                                            [form] { form->FlushReport(); });
         folders_ = std::make_unique<SystemFolderLister>();
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
-        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
+        // One owner probe for the run: the kept reports, the backups and the restore share it.
+        ownFolders_ = std::make_unique<OwnFolders>(platform::ProgramDataFolder());
+        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder(), LogFile::EntryStamp{}, policies_.keepLogs,
+                                                     ownFolders_.get());
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
             state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_, keptReports_.get()});
-        backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());
+        backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder(), ownFolders_.get());
         // What the program keeps beside itself survives its own temp clean.
         std::vector<std::wstring> programFiles = {ReferenceListPath(), LogFilePath(platform::ProgramFolder())};
         passSystem_ = std::make_unique<LivePassSystem>(PassContext{state_, *scanControl_, *scanControl_, list_, *backups_},
@@ -88,7 +94,11 @@ Form2& Application::ReportForm() {
         // No pass runs while Abort Scan is hidden.
         reportForm_->SetRestoreAction([this] { return !scanControl_->Buttons().abortVisible; },
                                       [this] { RestoreClicked(); });
-        reportForm_->SetOpenLogsAction([form] { OpenKeptReportsFolder(form->Handle()); });
+        reportForm_->SetOpenLogsAction([this, form] {
+            // Only a squatter moved aside is said: a folder that cannot be had is simply not opened.
+            for (const OwnFolderNote& note : OpenKeptReportsFolder(form->Handle(), *ownFolders_))
+                if (!note.movedTo.empty()) scanControl_->AppendReport(OwnFolderLine(note) + L"\r\n");
+        });
         scanControl_->Load();
         // A policy value the program could not take is said before the first scan.
         for (const std::wstring& line : policies_.lines) scanControl_->AppendReport(line + L"\r\n");
@@ -112,6 +122,7 @@ void Application::RestoreClicked() {
         RestoreRequest request;
         request.folder = folder.path;
         request.ownFolder = ProgramDataKestrineFolder();
+        request.owners = ownFolders_.get();
         request.places = FileRestoreFolders{state_.WinDir, state_.SysDir, state_.SysWow64Dir};
         const std::vector<std::wstring> lines = RestoreIntoReport(request, lineOpen, *scanControl_);
         scanControl_->RestoreWritten();
@@ -180,6 +191,7 @@ void Application::AboutFormClosed() {
 
 void Application::HideReportForm() {
     reportFormLeft_ = true;
+    if (findingsForm_) findingsForm_->Close();
     if (reportForm_) reportForm_->Hide();
 }
 
@@ -207,6 +219,18 @@ bool Application::ShowStreamScanForm() {
 
 void Application::CloseStreamScanForm() {
     if (streamForm_) streamForm_->Close();
+}
+
+void Application::ShowFindings(const std::vector<FindingGroup>& groups) {
+    if (!reportForm_) return;
+    if (!findingsForm_)
+        findingsForm_ = std::make_unique<FindingsForm>(
+            [this](FindingSelection selection) { scanControl_->RemoveSelected(std::move(selection)); });
+    findingsForm_->Show(reportForm_->Handle(), groups);
+}
+
+void Application::CloseFindings() {
+    if (findingsForm_) findingsForm_->Close();
 }
 
 }  // namespace kestrine

@@ -22,8 +22,10 @@ class BackupSession;
 class LivePassSystem;
 class LogFile;
 class KeptReports;
+class OwnFolders;
 class MessagePrompter;
 class Form5;
+class FindingsForm;
 class NamedStreamSystem;
 class SystemFolderLister;
 
@@ -48,6 +50,8 @@ public:
     void HideReportForm() override;
     bool ShowStreamScanForm() override;
     void CloseStreamScanForm() override;
+    void ShowFindings(const std::vector<FindingGroup>& groups) override;
+    void CloseFindings() override;
 
 private:
     void StartClicked();
@@ -74,8 +78,10 @@ private:
     NamedStreamSystem& streams_;
     std::unique_ptr<SystemFolderLister> folders_;
     std::unique_ptr<Form5> streamForm_;
+    std::unique_ptr<FindingsForm> findingsForm_;
     bool streamScanLoading_ = false;
     std::unique_ptr<LogFile> logFile_;
+    std::unique_ptr<OwnFolders> ownFolders_;
     std::unique_ptr<KeptReports> keptReports_;
     std::unique_ptr<ScanController> scanControl_;
     std::unique_ptr<BackupSession> backups_;

@@ -9,6 +9,7 @@
 #include "app/unattended_run.h"
 #include "core/policy_reader.h"
 #include "core/settings.h"
+#include "platform/message_box.h"
 #include "shell/command_line.h"
 #include "streams/system_named_streams.h"
 
@@ -33,6 +34,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     kestrine::SystemNamedStreams streams;
     const kestrine::CommandLine commandLine = kestrine::ReadCommandLine(Arguments());
+    if (commandLine.usage) {
+        kestrine::platform::ShowMessage(nullptr, kestrine::UsageText(), kestrine::UsageTitle(),
+                                        kestrine::platform::MessageButtons::Ok,
+                                        kestrine::platform::MessageIcon::Information);
+        return 0;
+    }
     // An administrator's mirror of the maker's lists; the signature check stays as it is.
     const kestrine::Policies policies = kestrine::ReadMachinePolicies();
     const std::string updateBaseUrl =
@@ -42,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return run.Run();
     }
 
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
     ::InitCommonControlsEx(&controls);
     kestrine::Application application(streams, updateBaseUrl, kestrine::settings::ListPublicKey, policies);
     return application.Run();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backup/backup_session.h"
+#include "backup/own_folders.h"
 #include "core/reference_list.h"
 #include "core/scan_records.h"
 #include "core/scan_state.h"
@@ -12,6 +13,7 @@
 #include "pass/live_pass_system.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/folder_listing.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/system_info.h"
@@ -150,9 +152,12 @@ bool UnattendedRun::WriteJson(const std::vector<ScanRecords>& scans, int exitCod
 bool UnattendedRun::WriteLogEntry(const std::wstring& report) {
     const std::wstring& place = commandLine_.options.logPath;
     if (!place.empty()) {
+        std::vector<std::wstring> made;
         for (const std::wstring& folder : FoldersHoldingFile(place))
-            if (!platform::FolderExists(folder)) platform::MakeFolder(folder);
+            if (!platform::FolderExists(folder) && platform::MakeFolder(folder).ok) made.push_back(folder);
         if (AppendLogEntry(place, report).ok) return true;
+        // A log that could not be written leaves no folders made for it behind.
+        for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyFolder(*it);
     }
     const bool written = AppendLogEntry(BesideTheProgram(), report).ok;
     return written && place.empty();
@@ -170,7 +175,7 @@ int UnattendedRun::Run() {
     facts_.user = platform::UserName();
     facts_.elevated = platform::RunsElevated();
     facts_.windows = platform::WindowsVersionText();
-    facts_.bitness = L"64-bit";  // the build refuses to be 32-bit
+    facts_.bitness = platform::WindowsIs64Bit() ? L"64-bit" : L"32-bit";
     facts_.started = platform::CurrentUtcTimeText();
     if (!commandLine_.problem.empty()) return NotStarted(commandLine_.problem);
     const UnattendedOptions& options = commandLine_.options;
@@ -205,7 +210,9 @@ int UnattendedRun::Run() {
     NoReportWindow window;
     NoSaveLog noSaveLog;
     UnattendedForms forms(state, list, streams_);
-    KeptReports kept(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
+    // One owner probe for the run: the kept reports and the backups share it.
+    OwnFolders ownFolders(platform::ProgramDataFolder());
+    KeptReports kept(KeptReportsFolder(), LogFile::EntryStamp{}, policies_.keepLogs, &ownFolders);
     std::unique_ptr<ScanController> control;
     // A trapped error, told by the run's own message lines, is an error of the run.
     int trappedErrors = 0;
@@ -217,7 +224,7 @@ int UnattendedRun::Run() {
         ScanControlParts{state, window, answers, forms, streams_, noSaveLog, &kept});
     forms.SetScanControl(control.get());
     state.ProcedureErrors = &answers;
-    BackupSession backups(ProgramBackupsFolder());
+    BackupSession backups(ProgramBackupsFolder(), &ownFolders);
     // What the program keeps beside itself survives its own temp clean.
     std::vector<std::wstring> programFiles = {listPath, BesideTheProgram(), ProgramBackupsFolder()};
     if (!options.logPath.empty()) programFiles.push_back(options.logPath);

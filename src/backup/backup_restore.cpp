@@ -5,15 +5,14 @@
 #include <optional>
 
 #include "backup/backup_text.h"
-#include "backup/folder_rights.h"
 #include "backup/key_export.h"
 #include "backup/reg_file_check.h"
 #include "core/settings.h"
-#include "platform/access_lists.h"
 #include "platform/file_stamps.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/hashing.h"
+#include "platform/held_folder.h"
 #include "reflist/digest_text.h"
 #include "removal/registry_helpers.h"
 
@@ -36,8 +35,9 @@ constexpr const wchar_t* kDamaged = L"Restore Failed (damaged backup) : ";
 constexpr const wchar_t* kFailed = L"Restore Failed : ";
 constexpr const wchar_t* kFolderNotOurs = L"The backup folder can be changed by other users; nothing was restored.\r\n";
 
-std::optional<std::vector<ManifestEntry>> ReadManifest(const std::wstring& folder) {
-    platform::FileBytes read = platform::ReadWholeFile(folder + L"\\backup.txt");
+constexpr const wchar_t* kManifestName = L"backup.txt";
+
+std::optional<std::vector<ManifestEntry>> ManifestOf(platform::FileBytes read) {
     if (!read.result.ok) return std::nullopt;
     // A manifest cut short may end inside a character; the lines before it count.
     if (read.bytes.size() % 2 != 0) read.bytes.pop_back();
@@ -59,24 +59,25 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
            });
 }
 
-FolderAccess AccessOf(const platform::FolderAccessList& list) {
-    FolderAccess access{list.owner, list.nullDacl, {}};
-    for (const platform::FolderAccessEntry& entry : list.entries)
-        access.entries.push_back(FolderAccessEntry{entry.allows, entry.mask, entry.sid});
-    return access;
+// The program's own folder and each folder below it down to the pass
+// folder, each opened relative to the one above it and held while the
+// restore reads; empty when the pass folder is not below the own folder.
+std::vector<platform::HeldFolder> HoldPassFolder(const std::wstring& folder, const std::wstring& ownFolder) {
+    std::vector<platform::HeldFolder> chain;
+    const std::vector<std::wstring> names = FolderNamesBelow(ownFolder, folder);
+    if (names.empty()) return chain;
+    chain.emplace_back(ownFolder);
+    for (const std::wstring& name : names) chain.push_back(chain.back().Child(name));
+    return chain;
 }
 
-// The pass folder and each folder above it up to the program's own.
-bool FoldersAreOurs(const std::wstring& folder, const std::wstring& ownFolder) {
-    if (ownFolder.empty() || folder.size() <= ownFolder.size() || !SamePath(folder.substr(0, ownFolder.size()), ownFolder) ||
-        folder[ownFolder.size()] != L'\\')
-        return false;
-    const std::wstring user = platform::CurrentUserSid();
-    for (std::wstring at = folder;; at = ParentOf(at)) {
-        const platform::FolderAccessList list = platform::ReadFolderAccess(at);
-        if (!list.result.ok || !FolderIsOnlyOurs(AccessOf(list), user)) return false;
-        if (at.size() <= ownFolder.size()) return true;
-    }
+// Each held folder is a real folder that only SYSTEM, the Administrators or
+// the accepted owner may change, read from its handle.
+bool FoldersAreOurs(const std::vector<platform::HeldFolder>& chain, OwnFolders& owners) {
+    if (chain.empty()) return false;
+    for (const platform::HeldFolder& held : chain)
+        if (!owners.IsOurs(held)) return false;
+    return true;
 }
 
 std::wstring Md5Text(const std::string& bytes) {
@@ -87,10 +88,10 @@ std::wstring Md5Text(const std::string& bytes) {
     return std::wstring(text.begin(), text.end());
 }
 
-std::wstring RestoreFile(const std::wstring& folder, const ManifestEntry& entry, const FileRestoreFolders& places) {
+std::wstring RestoreFile(const platform::HeldFolder& pass, const ManifestEntry& entry, const FileRestoreFolders& places) {
     if (!IsFileRestorePlace(entry.place, places)) return Line(kNotOurPlace, entry.place);
     if (!platform::PathIsGone(entry.place)) return Line(kAlreadyThere, entry.place);
-    const platform::FileBytes saved = platform::ReadWholeFile(folder + L"\\" + entry.name);
+    const platform::FileBytes saved = pass.ReadPlainFile(entry.name);
     // A saved copy that is not what was removed is not put in its place.
     if (!saved.result.ok || saved.bytes.size() != entry.size || Md5Text(saved.bytes) != entry.md5)
         return Line(kDamaged, entry.place);
@@ -161,10 +162,10 @@ struct AccessToWrite {
     std::wstring accessList;
 };
 
-std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& entry,
+std::wstring RestoreRegistry(const platform::HeldFolder& pass, const ManifestEntry& entry,
                              std::vector<AccessToWrite>& accessLists) {
     if (!IsRegistryRestorePlace(entry.kind, entry.place)) return Line(kNotOurPlace, entry.place);
-    const platform::FileBytes saved = platform::ReadWholeFile(folder + L"\\" + entry.name);
+    const platform::FileBytes saved = pass.ReadPlainFile(entry.name);
     const auto text = saved.result.ok ? TextOfUtf16File(saved.bytes) : std::nullopt;
     if (!text) return Line(kDamaged, entry.place);
     const auto keys = ReadSavedRegFile(*text);
@@ -242,7 +243,8 @@ std::vector<BackupFolderInfo> ListBackupFolders(const std::wstring& backupsFolde
     for (const platform::FolderEntry& entry : listing.entries) {
         if (!entry.IsFolder() || entry.IsLink()) continue;
         BackupFolderInfo info{entry.name, backupsFolder + L"\\" + entry.name, 0};
-        const auto manifest = ReadManifest(info.path);
+        // Only to list it: the restore reads it again from the folder it checked.
+        const auto manifest = ManifestOf(platform::ReadWholeFile(info.path + L"\\" + kManifestName));
         if (!manifest) continue;
         info.items = manifest->size();
         out.push_back(std::move(info));
@@ -253,17 +255,26 @@ std::vector<BackupFolderInfo> ListBackupFolders(const std::wstring& backupsFolde
 }
 
 std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request) {
-    const auto manifest = ReadManifest(request.folder);
+    std::optional<OwnFolders> ownOwners;
+    OwnFolders& owners = request.owners ? *request.owners : ownOwners.emplace(ParentOf(request.ownFolder));
+    // Held from here to the end: what is checked is what is read.
+    const std::vector<platform::HeldFolder> chain = HoldPassFolder(request.folder, request.ownFolder);
+    const bool ours = FoldersAreOurs(chain, owners);
+    const auto manifest = chain.empty() ? std::nullopt : ManifestOf(chain.back().ReadPlainFile(kManifestName));
+    if (!ours) {
+        // The manifest of a folder that is not ours only gives the count.
+        const std::size_t items = manifest ? manifest->size() : 0;
+        return {L"Restored 0 of " + std::to_wstring(items) + L" items\r\n", kFolderNotOurs};
+    }
     if (!manifest) return {L"Restored 0 of 0 items\r\n", Line(L"Restore Failed (no backup.txt) : ", request.folder)};
-    if (!FoldersAreOurs(request.folder, request.ownFolder))
-        return {L"Restored 0 of " + std::to_wstring(manifest->size()) + L" items\r\n", kFolderNotOurs};
+    const platform::HeldFolder& pass = chain.back();
     const std::vector<ManifestEntry>& entries = *manifest;
     std::vector<std::wstring> outcomes(entries.size());
     std::vector<AccessToWrite> accessLists;
     for (const std::size_t i : RestoreOrder(entries))
         outcomes[i] = entries[i].kind == BackupKind::File
-                          ? RestoreFile(request.folder, entries[i], request.places)
-                          : RestoreRegistry(request.folder, entries[i], accessLists);
+                          ? RestoreFile(pass, entries[i], request.places)
+                          : RestoreRegistry(pass, entries[i], accessLists);
     // Deepest first, so that a parent's list cannot shut out the writing of its children's.
     for (auto at = accessLists.rbegin(); at != accessLists.rend(); ++at)
         platform::WriteKeyAccessText(at->root, at->path, at->accessList);

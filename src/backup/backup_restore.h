@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/own_folders.h"
 #include "backup/restore_places.h"
 #include "core/report_sink.h"
 
@@ -24,12 +25,19 @@ struct RestoreRequest {
     std::wstring folder;     // the pass folder
     std::wstring ownFolder;  // the program's data folder the pass folder lies in
     FileRestoreFolders places;
+    // Whose owner probe decides what is ours; the restore's own, probed in
+    // the folder above ownFolder, unless given.
+    OwnFolders* owners = nullptr;
 };
 
 // Restores the items of the folder's manifest. The lines, each ending with
-// CR LF, begin with "Restored N of M items". Nothing at all is restored when
-// the pass folder or a folder above it up to ownFolder can be changed by
-// other users. Otherwise each item gets a line, in the manifest's order
+// CR LF, begin with "Restored N of M items". ownFolder and each folder below
+// it down to the pass folder are opened once, each relative to the one above
+// and without following a reparse point, and held; nothing at all is
+// restored when one of them is not a real folder or, by the owner and access
+// list read from its handle, can be changed by other users. The manifest
+// and every saved item are read relative to the held pass folder, never by
+// path. Otherwise each item gets a line, in the manifest's order
 // (a key saved below another key of the pass is put back after it, and
 // access lists are written last, deepest first): it is put back only to a
 // place of a kind the pass cleans, only when nothing is there again, and

@@ -1,9 +1,11 @@
 #include "backup/backup_session.h"
 
 #include "backup/key_export.h"
+#include "backup/own_folders.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/held_folder.h"
 #include "platform/file_stamps.h"
 #include "platform/protected_folders.h"
 #include "reflist/digest_text.h"
@@ -75,26 +77,56 @@ std::wstring ProgramBackupsFolder() {
     return own.empty() ? std::wstring() : Joined(own, L"Backups");
 }
 
+BackupSession::BackupSession(std::wstring backupsFolder, OwnFolders* owners)
+    : base_(std::move(backupsFolder)), owners_(owners) {
+    if (!owners_) owners_ = &ownOwners_.emplace(DataFolderAbove(base_));
+}
+
+std::vector<OwnFolderNote> BackupSession::TakeFolderNotes() {
+    std::vector<OwnFolderNote> taken;
+    taken.swap(notes_);
+    return taken;
+}
+
 void BackupSession::BeginPass() {
     folderName_ = NowFolderName();
     folder_.clear();
+    held_.clear();
+    baseFailed_ = false;
     manifestStarted_ = false;
     next_ = 1;
+}
+
+bool BackupSession::HoldBase() {
+    // Kestrine and its Backups are held as the program's own before anything
+    // is made in them: a link, a file or a folder others may change in their
+    // place is moved aside first, so the pass's copies and manifest go nowhere
+    // a squatter chose.
+    if (baseFailed_) return false;
+    HeldOwnFolders own = owners_->Hold(base_);
+    for (OwnFolderNote& note : own.notes) notes_.push_back(std::move(note));
+    baseFailed_ = !own.ok;
+    held_ = std::move(own.held);
+    return own.ok;
 }
 
 bool BackupSession::MakeFolder() {
     if (!folder_.empty()) return true;
     // Without a base the names alone would point at the current drive's root.
     if (base_.empty()) return false;
+    if (!HoldBase()) return false;
     if (folderName_.empty()) folderName_ = NowFolderName();
     // Two passes in the same second get folders of their own.
     for (int copy = 1; copy < 100; ++copy) {
         const std::wstring name = copy == 1 ? folderName_ : folderName_ + L" (" + std::to_wstring(copy) + L")";
         const std::wstring candidate = Joined(base_, name);
-        if (platform::FolderExists(candidate) || platform::FileExists(candidate)) continue;
+        if (!platform::PathIsGone(candidate)) continue;
         // A restore runs as administrator and writes what this folder says:
         // only SYSTEM and the Administrators may change it.
-        if (!platform::CreateProtectedFolder(candidate).ok) return false;
+        if (!platform::MakeProtectedFolder(candidate).ok) return false;
+        platform::HeldFolder pass = held_.back().Child(name);
+        if (!pass.valid()) return false;
+        held_.push_back(std::move(pass));
         folder_ = candidate;
         return true;
     }

@@ -9,18 +9,27 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backup/backup_text.h"
+#include "backup/own_folders.h"
 #include "core/backups.h"
 #include "platform/hashing.h"
+#include "platform/held_folder.h"
 
 namespace kestrine {
 
 class BackupSession final : public Backups {
 public:
-    // backupsFolder: made when needed, with the folders above it, all with
-    // an access list that only SYSTEM and the Administrators may change.
-    explicit BackupSession(std::wstring backupsFolder) : base_(std::move(backupsFolder)) {}
+    // backupsFolder: made when needed, with the folder above it, both with
+    // an access list that only SYSTEM and the Administrators may change, and
+    // held as the program's own by owners (one of the session's own, for the
+    // folder two levels up, unless given): a squatter in place of either is
+    // moved aside first.
+    explicit BackupSession(std::wstring backupsFolder, OwnFolders* owners = nullptr);
+    // Holds a pointer to its own OwnFolders: neither copied nor moved.
+    BackupSession(const BackupSession&) = delete;
+    BackupSession& operator=(const BackupSession&) = delete;
     // Later items go into a new folder named for now.
     void BeginPass() override;
 
@@ -30,6 +39,7 @@ public:
                          const std::wstring& accessListBefore) override;
     bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) override;
     std::wstring Folder() const override { return folder_; }
+    std::vector<OwnFolderNote> TakeFolderNotes() override;
 
     // The pass's folder is made first, so that copies made ahead go into it.
     bool ReadyCopies() override { return MakeFolder(); }
@@ -37,6 +47,10 @@ public:
     bool ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy) override;
 
 private:
+    // Makes the backups folder and its parent when missing and holds them as
+    // the program's own; false when that cannot be had, and then for the
+    // rest of the pass (its one note says why).
+    bool HoldBase();
     bool MakeFolder();
     bool StoreKey(platform::RegistryRoot root, const std::wstring& path, const std::wstring& accessList);
     // Writes the item and its manifest line; false when either fails.
@@ -54,6 +68,12 @@ private:
     bool manifestStarted_ = false;  // backup.txt of this folder holds its mark
     std::size_t next_ = 1;
     std::optional<platform::Md5Provider> md5_;
+    // Kestrine, Backups and this pass's folder, held while the pass writes into them.
+    std::vector<platform::HeldFolder> held_;
+    std::optional<OwnFolders> ownOwners_;  // when none was given
+    OwnFolders* owners_;
+    bool baseFailed_ = false;  // this pass cannot have its folders
+    std::vector<OwnFolderNote> notes_;
     mutable std::atomic<std::size_t> copiesAhead_{0};  // names the copies made ahead
 };
 

@@ -14,10 +14,10 @@ constexpr std::uint32_t kChangingRights = 0x00000002 | 0x00000004 | 0x00000040 |
 
 }  // namespace
 
-bool FolderIsOnlyOurs(const FolderAccess& access, const std::wstring& currentUserSid) {
+bool FolderIsOnlyOurs(const FolderAccess& access, const std::wstring& acceptedOwner) {
     if (access.nullDacl) return false;
     const std::wstring& owner = access.owner;
-    if (owner != kSystem && owner != kAdministrators && (owner.empty() || owner != currentUserSid)) return false;
+    if (owner != kSystem && owner != kAdministrators && (owner.empty() || owner != acceptedOwner)) return false;
     for (const FolderAccessEntry& entry : access.entries) {
         if (!entry.allows || (entry.mask & kChangingRights) == 0) continue;
         if (entry.sid != kSystem && entry.sid != kAdministrators && entry.sid != owner) return false;

@@ -20,9 +20,9 @@ struct FolderAccess {
     std::vector<FolderAccessEntry> entries;
 };
 
-// True when the owner is SYSTEM, Administrators or the current user, and no
-// entry gives a right to change the folder or what is in it to anyone but
-// SYSTEM, Administrators or the owner.
-bool FolderIsOnlyOurs(const FolderAccess& access, const std::wstring& currentUserSid);
+// True when the owner is SYSTEM, Administrators or acceptedOwner (when not
+// empty), and no entry gives a right to change the folder or what is in it
+// to anyone but SYSTEM, Administrators or the owner.
+bool FolderIsOnlyOurs(const FolderAccess& access, const std::wstring& acceptedOwner);
 
 }  // namespace kestrine

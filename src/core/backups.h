@@ -4,7 +4,9 @@
 // not be made; the item's record then says so.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/scan_records.h"
 #include "platform/registry.h"
 
 namespace kestrine::platform {
@@ -35,6 +37,9 @@ public:
     virtual bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) = 0;
     // The pass's folder once something is saved in it; empty before.
     virtual std::wstring Folder() const = 0;
+    // What was found in place of the program's own folders since the last
+    // call (a squatter moved aside, or why nothing could be saved), once each.
+    virtual std::vector<OwnFolderNote> TakeFolderNotes() { return {}; }
 
     // A file's backup in two halves, so that the copies of several files can
     // be made at once while their items wait. ReadyCopies, on the caller's

@@ -246,8 +246,16 @@ std::wstring RenderHeader(std::int32_t listNumber) {
     return L"Kestrine Version 3.0\r\nReference List : " + std::to_wstring(listNumber) + L"\r\n\r\n";
 }
 
+std::wstring OwnFolderLine(const OwnFolderNote& note) {
+    if (!note.movedTo.empty())
+        return L"Moved Aside (not Kestrine's own) : " + EscapeName(note.folder) + L" to " + EscapeName(note.movedTo);
+    return std::wstring(L"Backups Not Saved (") + (note.notOurs ? L"not Kestrine's own, " : L"") + L"error " +
+           std::to_wstring(note.error) + L") : " + EscapeName(note.folder);
+}
+
 std::wstring RenderStep(const StepRecord& step, StreamScan streams) {
     std::wstring out;
+    for (const OwnFolderNote& note : step.folderNotes) out += OwnFolderLine(note) + kCrLf;
     switch (step.step) {
         case PassStep::Streams:
             StreamLines(step, streams, out);
@@ -288,11 +296,20 @@ std::wstring RenderPassEnd(const std::wstring& backupFolder) {
     return out + L"Pages Reset... Done!";
 }
 
+std::wstring VerdictLine(const ScanCounts& counts) {
+    // Nothing found is said only where nothing went wrong either.
+    if (counts.found == 0 && counts.errors == 0) return L"Result : Nothing found";
+    return L"Result : " + std::to_wstring(counts.removed) + L" removed, " + std::to_wstring(counts.left) + L" left, " +
+           std::to_wstring(counts.errors) + L" errors";
+}
+
+std::wstring RenderVerdict(const ScanRecords& scan) { return kCrLf + VerdictLine(CountScan(scan)); }
+
 std::wstring RenderScan(const ScanRecords& scan) {
     if (scan.check) return RenderCheck(scan);
     std::wstring out = RenderHeader(scan.listNumber);
     for (const StepRecord& step : scan.steps) out += RenderStep(step, scan.streams);
-    if (scan.complete) out += RenderPassEnd(scan.backupFolder);
+    if (scan.complete) out += RenderPassEnd(scan.backupFolder) + RenderVerdict(scan);
     return out;
 }
 

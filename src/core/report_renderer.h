@@ -21,12 +21,21 @@ std::wstring PlaceText(const ItemPlace& place);
 
 // "Kestrine Version 3.0", "Reference List : N" and an empty line.
 std::wstring RenderHeader(std::int32_t listNumber);
+// The line, without its line break, that says a folder of the program's own
+// was not its own: "Moved Aside (not Kestrine's own) : <folder> to <moved
+// to>", or "Backups Not Saved (not Kestrine's own, error N) : <folder>".
+std::wstring OwnFolderLine(const OwnFolderNote& note);
 // The lines of one step of a pass, as the scan report shows them.
 std::wstring RenderStep(const StepRecord& step, StreamScan streams);
 // The pass's last lines: where its backups went, and "Pages Reset... Done!"
 // without a line break (the next scan's two line breaks end it).
 std::wstring RenderPassEnd(const std::wstring& backupFolder);
-// A whole scan: the header, every step, and the end when it ran to it.
+// "Result : Nothing found", or "Result : N removed, M left, K errors".
+std::wstring VerdictLine(const ScanCounts& counts);
+// The last line of a scan that ran to its end, after its pass end: a line
+// break and the verdict of its records, itself without a line break.
+std::wstring RenderVerdict(const ScanRecords& scan);
+// A whole scan: the header, every step, and the end and verdict when it ran to it.
 std::wstring RenderScan(const ScanRecords& scan);
 
 // A check: the header, one "Found : " line for each trace found, or

@@ -18,11 +18,12 @@ void CountItem(const ScanItem& item, bool check, ScanCounts& counts) {
         ++counts.found;
         switch (item.outcome) {
             case Outcome::Removed:
-            case Outcome::Stopped:
             case Outcome::Reset:
             case Outcome::RemovedAtRestart:
                 ++counts.removed;
                 break;
+            // A fake service stopped is still registered: the pass does not delete it.
+            case Outcome::Stopped:
             case Outcome::Left:
             case Outcome::Failed:
             case Outcome::Kept:

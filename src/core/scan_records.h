@@ -97,10 +97,22 @@ enum class PassStep {
     FixedKey1, FixedKey2, FixedKey3, FixedKey4, FixedKey5, BrowserPages,
 };
 
+// A folder of the program's own (Kestrine or its Backups) that was found
+// not to be its own when the step first saved a backup.
+struct OwnFolderNote {
+    std::wstring folder;
+    std::wstring movedTo;     // where it was moved aside; empty: it could not be
+    bool notOurs = true;      // false: there was nothing in the way, the folder just could not be made
+    std::uint32_t error = 0;  // why no folder of our own could be had, when movedTo is empty
+};
+
 struct StepRecord {
     PassStep step = PassStep::Streams;
     std::vector<ScanItem> items;
     bool aborted = false;  // the step itself stopped at the user's abort
+    // Said before the step's own lines: a squatter moved aside, or why
+    // nothing could be saved.
+    std::vector<OwnFolderNote> folderNotes;
 };
 
 // How the stream summary of a pass reads.
@@ -125,8 +137,8 @@ struct ScanRecords {
 // What a scan's records add up to.
 struct ScanCounts {
     int found = 0;    // traces of the hijacker found (a running fake service too)
-    int removed = 0;  // of those, gone now (a service stopped, marked for restart too)
-    int left = 0;     // of those, still there
+    int removed = 0;  // of those, gone now (marked for deletion at restart too)
+    int left = 0;     // of those, still there (a fake service stopped, which stays registered)
     int errors = 0;   // failures: an item left, a backup failed, a step that could not run
 };
 ScanCounts CountScan(const ScanRecords& scan);

@@ -93,8 +93,11 @@ StepRecord CleaningPass::RemoveStreams(const StepRecord& found) {
     return done;
 }
 
-void CleaningPass::RunStep(ScanRecords& scan, PassStep step) {
-    StepRecord done = system_.Act(system_.Find(step));
+void CleaningPass::RunStep(ScanRecords& scan, PassStep step, const FindingSelection* only) {
+    StepRecord found = system_.Find(step);
+    if (only != nullptr) found = KeepSelected(found, *only);
+    StepRecord done = system_.Act(found);
+    done.folderNotes = system_.TakeFolderNotes();
     control_.AppendReport(RenderStep(done, scan.streams));
     scan.steps.push_back(std::move(done));
 }
@@ -105,7 +108,11 @@ void CleaningPass::Deliver(ScanRecords& scan, bool& delivered) {
     control_.RecordScan(scan);
 }
 
-void CleaningPass::RunCleaningPass() {
+void CleaningPass::RunCleaningPass() { Run(nullptr); }
+
+void CleaningPass::RunCleaningPassOn(const FindingSelection& only) { Run(&only); }
+
+void CleaningPass::Run(const FindingSelection* only) {
     system_.BeginPass();
     ScanRecords scan;
     bool delivered = false;
@@ -113,22 +120,25 @@ void CleaningPass::RunCleaningPass() {
     scan.streams = StreamScanOf(control_.State());
     control_.AppendReport(RenderHeader(scan.listNumber));
     {
-        StepRecord streams = RemoveStreams(FindStreams());
+        StepRecord found = FindStreams();
+        if (only != nullptr) found = KeepSelected(found, *only);
+        StepRecord streams = RemoveStreams(found);
+        streams.folderNotes = system_.TakeFolderNotes();
         control_.AppendReport(RenderStep(streams, scan.streams));
         scan.steps.push_back(std::move(streams));
     }
     if (AbortTest(AbortTestPoint::AfterStreamSummary)) return FinishPass(scan, delivered);
 
     for (const StepAndTest& s : kSteps) {
-        RunStep(scan, s.step);
+        RunStep(scan, s.step, only);
         if (s.step == PassStep::HostsAndDecoyPage) continue;  // the temp folder follows without a test
         if (AbortTest(s.test)) return FinishPass(scan, delivered);
     }
-    RunStep(scan, PassStep::BrowserPages);
+    RunStep(scan, PassStep::BrowserPages, only);
     scan.backupFolder = system_.BackupFolder();
-    // The next scan's two line breaks end its last line.
-    control_.AppendReport(RenderPassEnd(scan.backupFolder));
     scan.complete = true;
+    // The verdict is the scan's last line; the next scan's two line breaks end it.
+    control_.AppendReport(RenderPassEnd(scan.backupFolder) + RenderVerdict(scan));
 
     // The shell is started at the end of every pass that was not aborted.
     system_.StartShell();

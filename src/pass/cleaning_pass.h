@@ -52,6 +52,8 @@ public:
     virtual StepRecord Act(const StepRecord& found) = 0;
     // The pass's backup folder once something is saved in it; empty before.
     virtual std::wstring BackupFolder() const = 0;
+    // What the backups found in place of the program's own folders since the last call.
+    virtual std::vector<OwnFolderNote> TakeFolderNotes() { return {}; }
 };
 
 // The places of the pass's abort tests, named by the step they follow. The
@@ -66,6 +68,7 @@ public:
         : control_(control), system_(system), list_(list) {}
 
     void RunCleaningPass() override;
+    void RunCleaningPassOn(const FindingSelection& only) override;
     // The finding half of every step, in the pass's order, and nothing else:
     // no stop, deletion, reset, backup, restart mark or shell start. The
     // stream findings are the last stream scan's.
@@ -79,8 +82,10 @@ private:
     bool AbortTest(AbortTestPoint point);  // true: go to the end of the pass
     StepRecord FindStreams();
     StepRecord RemoveStreams(const StepRecord& found);
-    // One step: found, acted on, its lines written and its record kept.
-    void RunStep(ScanRecords& scan, PassStep step);
+    // The pass; only: none, or the findings it may act on.
+    void Run(const FindingSelection* only);
+    // One step: found, cut to the chosen findings, acted on, its lines written and its record kept.
+    void RunStep(ScanRecords& scan, PassStep step, const FindingSelection* only);
     // Hands the scan's records to the scan control, once.
     void Deliver(ScanRecords& scan, bool& delivered);
     void FinishPass(ScanRecords& scan, bool& delivered);

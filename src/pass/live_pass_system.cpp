@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "sweep/file_sweep.h"
 #include "removal/process_control.h"
+#include "removal/shell_processes.h"
 #include "removal/startup_values.h"
 #include "services/fake_services.h"
 #include "services/random_device_keys.h"
@@ -21,7 +22,8 @@ namespace kestrine {
 
 std::wstring ShellCommandLine(const std::wstring& winDir) {
     if (winDir.empty()) return std::wstring();
-    return L"\"" + winDir + L"\\explorer.exe\"";
+    // The same image the shell's end looks for, by its full path: no copy elsewhere is started.
+    return L"\"" + ShellImagePath(winDir) + L"\"";
 }
 
 void LivePassSystem::KillProcess(const std::wstring& imageName) { kestrine::KillProcess(imageName); }
@@ -61,6 +63,8 @@ void LivePassSystem::BeginPass() {
 }
 
 std::wstring LivePassSystem::BackupFolder() const { return context_.backups.Folder(); }
+
+std::vector<OwnFolderNote> LivePassSystem::TakeFolderNotes() { return context_.backups.TakeFolderNotes(); }
 
 namespace {
 

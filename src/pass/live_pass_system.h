@@ -37,6 +37,7 @@ public:
     StepRecord Find(PassStep step) override;
     StepRecord Act(const StepRecord& found) override;
     std::wstring BackupFolder() const override;
+    std::vector<OwnFolderNote> TakeFolderNotes() override;
 
 private:
     PassContext context_;

@@ -2,6 +2,7 @@
 // The two sides of a cleaning pass and the scan control that runs it: the
 // scan control starts a pass through CleaningPassRunner, and the pass reports
 // and ends through PassControl. Pure.
+#include "core/finding_selection.h"
 #include "core/prompts.h"
 #include "core/report_sink.h"
 #include "core/scan_records.h"
@@ -14,6 +15,9 @@ class CleaningPassRunner {
 public:
     virtual ~CleaningPassRunner() = default;
     virtual void RunCleaningPass() = 0;
+    // The same pass, acting only on what its finding halves find afresh that
+    // matches a ticked finding of a check.
+    virtual void RunCleaningPassOn(const FindingSelection& only) = 0;
     // Only the finding half of every step: changes nothing on the machine.
     virtual ScanRecords RunCheck() = 0;
 };

@@ -36,17 +36,9 @@ PSID EntrySid(void* ace, BYTE type) {
     return &static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
 }
 
-}  // namespace
-
-FolderAccessList ReadFolderAccess(const std::wstring& path) {
+// The owner and entries of a descriptor that GetSecurityInfo returned with this status.
+FolderAccessList AccessOf(DWORD status, PSID owner, PACL dacl) {
     FolderAccessList out;
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD status =
-        ::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                &owner, nullptr, &dacl, nullptr, &descriptor);
-    const LocalMemory owned(descriptor);
     if (status != ERROR_SUCCESS) {
         out.result = Win32Result::Failure(status);
         return out;
@@ -70,6 +62,18 @@ FolderAccessList ReadFolderAccess(const std::wstring& path) {
     }
     out.result = Win32Result::Success();
     return out;
+}
+
+}  // namespace
+
+FolderAccessList ReadHandleAccess(void* handle) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD status = ::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                           &owner, nullptr, &dacl, nullptr, &descriptor);
+    const LocalMemory owned(descriptor);
+    return AccessOf(status, owner, dacl);
 }
 
 std::wstring CurrentUserSid() {

@@ -23,8 +23,9 @@ struct FolderAccessList {
     std::vector<FolderAccessEntry> entries;
 };
 
-// The owner and the DACL of a folder (or file).
-FolderAccessList ReadFolderAccess(const std::wstring& path);
+// The owner and the DACL of a folder (or file), read from an open handle
+// (with READ_CONTROL): of the very object that was checked, never by name.
+FolderAccessList ReadHandleAccess(void* handle);
 
 // The SID of the user the program runs as; empty when it cannot be read.
 std::wstring CurrentUserSid();

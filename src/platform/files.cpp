@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "platform/handles.h"
+#include "platform/held_folder.h"
 
 namespace kestrine::platform {
 
@@ -78,23 +81,75 @@ Win32Result WriteAll(HANDLE file, const std::string& bytes) {
     return Win32Result::Success();
 }
 
+// Writes the bytes at the end of the opened file, all or nothing.
+Win32Result AppendThrough(HANDLE file, const std::string& bytes) {
+    LARGE_INTEGER oldEnd{};
+    if (!::SetFilePointerEx(file, LARGE_INTEGER{}, &oldEnd, FILE_END)) return Win32Result::Failure(::GetLastError());
+    Win32Result written = WriteAll(file, bytes);
+    if (written.ok && !::FlushFileBuffers(file)) written = Win32Result::Failure(::GetLastError());
+    if (!written.ok) {
+        // Leave no partial entry behind.
+        ::SetFilePointerEx(file, oldEnd, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(file);
+    }
+    return written;
+}
+
+// The last part of a path, after its last backslash or slash.
+std::wstring_view LastPart(std::wstring_view path) {
+    const std::size_t at = path.find_last_of(L"\\/");
+    return at == std::wstring_view::npos ? path : path.substr(at + 1);
+}
+
+// Whether the opened file is the file its name named: no reparse point, one
+// name only, and (for the links Wine follows even when asked not to, where
+// the handle shows a plain file) the name the system resolved is the name asked.
+bool IsThePlainFileNamed(HANDLE file, const std::wstring& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(file, &information)) return false;
+    if (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (information.nNumberOfLinks != 1) return false;
+    const std::wstring resolved = ResolvedPathOf(file);
+    // No resolved name to compare is no evidence of a link: the handle's own checks stand.
+    if (resolved.empty()) return true;
+    const std::wstring_view asked = LastPart(path), got = LastPart(resolved);
+    return ::CompareStringOrdinal(asked.data(), static_cast<int>(asked.size()), got.data(),
+                                  static_cast<int>(got.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 Win32Result AppendToFile(const std::wstring& path, const std::string& bytes) {
     KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return Win32Result::Failure(::GetLastError());
-    LARGE_INTEGER oldEnd{};
-    if (!::SetFilePointerEx(file.get(), LARGE_INTEGER{}, &oldEnd, FILE_END))
-        return Win32Result::Failure(::GetLastError());
-    Win32Result written = WriteAll(file.get(), bytes);
-    if (written.ok && !::FlushFileBuffers(file.get())) written = Win32Result::Failure(::GetLastError());
-    if (!written.ok) {
-        // Leave no partial entry behind.
-        ::SetFilePointerEx(file.get(), oldEnd, nullptr, FILE_BEGIN);
-        ::SetEndOfFile(file.get());
+    return AppendThrough(file.get(), bytes);
+}
+
+Win32Result AppendToPlainFile(const std::wstring& path, const std::string& bytes) {
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    KernelHandle file(::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr, OPEN_EXISTING, kFlags, nullptr));
+    bool made = false;
+    if (!file && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+        // A new file may be taken away again, so it is opened with the right to delete it.
+        file.reset(::CreateFileW(path.c_str(), kAccess | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW, kFlags,
+                                 nullptr));
+        made = file.valid();
+        // Made by someone else in the meantime: it is looked at like any other.
+        if (!file && ::GetLastError() == ERROR_FILE_EXISTS)
+            file.reset(::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr, OPEN_EXISTING, kFlags, nullptr));
     }
-    return written;
+    if (!file) return Win32Result::Failure(::GetLastError());
+    if (!IsThePlainFileNamed(file.get(), path)) {
+        if (made) {
+            // Wine makes a link's missing target: what was made through it goes again.
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
+        }
+        return Win32Result::Failure(ERROR_CANT_ACCESS_FILE);
+    }
+    return AppendThrough(file.get(), bytes);
 }
 
 Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes) {

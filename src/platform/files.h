@@ -29,6 +29,13 @@ FileBytes ReadWholeFile(const std::wstring& path);
 // Writes the bytes at the end of the file (created when missing). Either all
 // bytes are written or the file is put back to its old length.
 Win32Result AppendToFile(const std::wstring& path, const std::string& bytes);
+// The same, but only to a file that is really there under its own name: one
+// opened without following a reparse point, that is none, has one link
+// only, and that the system resolves to the name asked. Anything else fails
+// with ERROR_CANT_ACCESS_FILE and gets no byte (a file made only to be
+// refused is deleted again), so a name planted as a link to another file
+// cannot have that file written.
+Win32Result AppendToPlainFile(const std::wstring& path, const std::string& bytes);
 // Replaces the file's content with the bytes (created when missing).
 Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes);
 // Replaces the file with the bytes in one step: they go to tempPath (same

@@ -46,6 +46,16 @@ Win32Result TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode
     return Win32Result::Success();
 }
 
+namespace {
+
+std::optional<std::uint32_t> SessionOf(DWORD processId) {
+    DWORD session = 0;
+    if (!::ProcessIdToSessionId(processId, &session)) return std::nullopt;
+    return session;
+}
+
+}  // namespace
+
 std::vector<RunningProcess> ListRunningProcesses() {
     std::vector<RunningProcess> processes;
     KernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -59,19 +69,22 @@ std::vector<RunningProcess> ListRunningProcesses() {
         process.imageName.assign(entry.szExeFile, ::wcsnlen(entry.szExeFile, MAX_PATH));
         KernelHandle opened(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         if (opened) process.imagePath = ImagePath(opened.get());
+        process.session = SessionOf(entry.th32ProcessID);
         processes.push_back(std::move(process));
     }
     return processes;
 }
 
 Win32Result EndProcessAndWait(std::uint32_t processId, std::uint32_t exitCode, std::uint32_t timeoutMs,
-                              const std::wstring& expectedImagePath) {
+                              const std::wstring& expectedImagePath, std::optional<std::uint32_t> expectedSession) {
     DWORD access = PROCESS_TERMINATE | SYNCHRONIZE;
     if (!expectedImagePath.empty()) access |= PROCESS_QUERY_LIMITED_INFORMATION;
     KernelHandle process(::OpenProcess(access, FALSE, processId));
     if (!process) return Win32Result::Failure(::GetLastError());
     if (!expectedImagePath.empty() && !SameTextIgnoringCase(ImagePath(process.get()), expectedImagePath))
         return Win32Result::Failure(ERROR_INVALID_HANDLE);
+    // The open handle keeps the id this process's own, so the id's session is its session.
+    if (expectedSession && SessionOf(processId) != expectedSession) return Win32Result::Failure(ERROR_INVALID_HANDLE);
     if (!::TerminateProcess(process.get(), exitCode)) return Win32Result::Failure(::GetLastError());
     const DWORD waited = ::WaitForSingleObject(process.get(), timeoutMs);
     if (waited == WAIT_OBJECT_0) return Win32Result::Success();
@@ -79,6 +92,8 @@ Win32Result EndProcessAndWait(std::uint32_t processId, std::uint32_t exitCode, s
 }
 
 std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+std::optional<std::uint32_t> CurrentSessionId() { return SessionOf(::GetCurrentProcessId()); }
 
 ProgramRun RunProgramAndWait(const std::wstring& programPath, const std::wstring& commandLine,
                              std::uint32_t timeoutMs) {

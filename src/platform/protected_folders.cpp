@@ -40,4 +40,14 @@ Win32Result CreateProtectedFolder(const std::wstring& path) {
     return IsFolder(folder) ? Win32Result::Success() : Win32Result::Failure(ERROR_PATH_NOT_FOUND);
 }
 
+Win32Result MakeProtectedFolder(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedFolderSddl, SDDL_REVISION_1, &raw, nullptr))
+        return Win32Result::Failure(::GetLastError());
+    const LocalMemory descriptor(raw);
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), raw, FALSE};
+    if (!::CreateDirectoryW(path.c_str(), &attributes)) return Win32Result::Failure(::GetLastError());
+    return Win32Result::Success();
+}
+
 }  // namespace kestrine::platform

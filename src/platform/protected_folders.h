@@ -14,4 +14,8 @@ namespace kestrine::platform {
 // Succeeds when the folder exists afterwards.
 Win32Result CreateProtectedFolder(const std::wstring& path);
 
+// One new folder, made with the protected access list in the same call; its
+// parent must exist, and anything already at the path is a failure.
+Win32Result MakeProtectedFolder(const std::wstring& path);
+
 }  // namespace kestrine::platform

@@ -47,6 +47,19 @@ std::wstring WindowsVersionText() {
            std::to_wstring(info.dwBuildNumber);
 }
 
+bool WindowsIs64Bit() {
+    SYSTEM_INFO info{};
+    ::GetNativeSystemInfo(&info);
+    switch (info.wProcessorArchitecture) {
+        case PROCESSOR_ARCHITECTURE_AMD64:
+        case PROCESSOR_ARCHITECTURE_ARM64:
+        case PROCESSOR_ARCHITECTURE_IA64:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::wstring CurrentUtcTimeText() {
     SYSTEMTIME now{};
     ::GetSystemTime(&now);

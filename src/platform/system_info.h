@@ -11,6 +11,8 @@ std::wstring UserName();      // the account the program runs as
 bool RunsElevated();
 // "10.0.19045", from the kernel's own version (not the compatibility shim's).
 std::wstring WindowsVersionText();
+// True when Windows itself is 64-bit (x64 or ARM64), whatever this process is.
+bool WindowsIs64Bit();
 // The current time in UTC as ISO 8601: "2026-12-26T06:10:00Z".
 std::wstring CurrentUtcTimeText();
 

@@ -62,7 +62,7 @@ MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring&
     }
     outcome.gone = EndAndDelete(path, processes);
     if (!outcome.gone) {
-        if (state.ExplorerShutdownAllowed) KillProcess(L"explorer.exe");
+        if (state.ExplorerShutdownAllowed) EndOwnShell(state.WinDir);
         // A survivor may have been started again since the list was taken.
         processes.Refresh();
         outcome.gone = EndAndDelete(path, processes);

@@ -1,6 +1,7 @@
 #include "removal/process_control.h"
 
 #include "platform/paths.h"
+#include "removal/shell_processes.h"
 
 namespace kestrine {
 namespace {
@@ -19,6 +20,18 @@ bool KillProcess(const std::wstring& name) {
     // cleaner would abandon the scan and its report.
     if (id == 0 || id == platform::CurrentProcessId()) return false;
     return platform::EndProcessAndWait(id, 0, kEndWaitMs).ok;
+}
+
+bool EndOwnShell(const std::wstring& winDir) {
+    const std::optional<std::uint32_t> session = platform::CurrentSessionId();
+    if (!session) return false;
+    std::vector<ProcessFacts> facts;
+    for (platform::RunningProcess& process : platform::ListRunningProcesses())
+        facts.push_back(ProcessFacts{process.id, std::move(process.imagePath), process.session});
+    bool ended = false;
+    for (const std::uint32_t id : OwnSessionShells(facts, winDir, *session, platform::CurrentProcessId()))
+        if (platform::EndProcessAndWait(id, 0, kEndWaitMs, ShellImagePath(winDir), session).ok) ended = true;
+    return ended;
 }
 
 std::vector<std::uint32_t> ProcessList::RunningFrom(const std::wstring& path) {

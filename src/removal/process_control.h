@@ -19,6 +19,12 @@ std::uint32_t FindProcessId(const std::wstring& name);
 // the calling program itself. True only when a process really ended.
 bool KillProcess(const std::wstring& name);
 
+// Ends every explorer.exe of the Windows folder that runs in the program's
+// own session (removal/shell_processes), each after a check of its image and
+// session on the handle that ends it, and waits up to 5 s for each. True when
+// at least one ended.
+bool EndOwnShell(const std::wstring& winDir);
+
 // The running processes with their image paths, taken once and reused
 // until someone asks for a fresh list.
 class ProcessList {

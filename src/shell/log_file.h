@@ -12,12 +12,14 @@ namespace kestrine {
 
 class LogFile final : public ReportLog {
 public:
-    struct Clock {
-        std::function<std::wstring()> time;  // the system's time format
-        std::function<std::wstring()> date;  // the system's short date format
+    // What heads an entry; each part the machine's own unless given.
+    struct EntryStamp {
+        std::function<std::wstring()> time;    // the system's time format
+        std::function<std::wstring()> date;    // the system's short date format
+        std::function<std::wstring()> system;  // SystemLine of the running Windows and process
     };
-    // The program's own folder and the system's clock unless given.
-    explicit LogFile(Prompter& prompts, std::wstring programFolder = {}, Clock clock = {});
+    // The program's own folder and the machine's stamp unless given.
+    explicit LogFile(Prompter& prompts, std::wstring programFolder = {}, EntryStamp stamp = {});
 
     // Appends one entry and shows where it is. When the file cannot be opened
     // or fully written, nothing is left of the entry, a critical message names
@@ -29,13 +31,19 @@ public:
 private:
     Prompter& prompts_;
     std::wstring path_;
-    Clock clock_;
+    EntryStamp stamp_;
 };
 
 // Appends one entry with the report to the file at the path (created when
-// missing), as Save Log... does but without a message; all or nothing. The
-// system's clock unless given.
+// missing), as Save Log... does but without a message; all or nothing. Only
+// to a plain file with one link (platform::AppendToPlainFile): a log name
+// planted as a link fails like any unwritable place. The machine's stamp
+// unless given.
 platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText,
-                                     LogFile::Clock clock = {});
+                                     LogFile::EntryStamp stamp = {});
+// The stamp with every part not given taken from the machine.
+LogFile::EntryStamp MachineStamp(LogFile::EntryStamp stamp = {});
+// SystemLine of this Windows and this process.
+std::wstring CurrentSystemLine();
 
 }  // namespace kestrine

@@ -6,13 +6,22 @@ namespace kestrine {
 
 std::wstring LogFilePath(const std::wstring& programFolder) { return programFolder + L"\\KS LogFile.txt"; }
 
-std::wstring LogEntryText(const std::wstring& timeText, const std::wstring& dateText, const std::wstring& report) {
+std::wstring SystemLine(const std::wstring& windowsVersion, bool windows64Bit, bool elevated) {
+    return L"Windows " + (windowsVersion.empty() ? std::wstring(L"(version unknown)") : windowsVersion) +
+           (windows64Bit ? L", 64-bit" : L", 32-bit") +
+           (elevated ? L", run as administrator" : L", run without administrator rights");
+}
+
+std::wstring LogEntryText(const std::wstring& timeText, const std::wstring& dateText, const std::wstring& systemLine,
+                          const std::wstring& report) {
     std::wstring entry;
-    entry.reserve(report.size() + timeText.size() + dateText.size() + 40);
+    entry.reserve(report.size() + timeText.size() + dateText.size() + systemLine.size() + 40);
     entry += L"Scanned at: ";
     entry += timeText;
     entry += L"   on: ";
     entry += dateText;
+    entry += L"\r\n";
+    entry += systemLine;
     entry += L"\r\n";
     entry += L"\r\n\r\n";
     entry += report;

@@ -11,9 +11,15 @@ namespace kestrine {
 // root ("C:\") gives two backslashes in a row.
 std::wstring LogFilePath(const std::wstring& programFolder);
 
-// One entry: "Scanned at: " time "   on: " date, CR LF; two empty lines;
-// the report and CR LF; six CR LF.
-std::wstring LogEntryText(const std::wstring& timeText, const std::wstring& dateText, const std::wstring& report);
+// One entry: "Scanned at: " time "   on: " date, CR LF; the system line and
+// CR LF; two empty lines; the report and CR LF; six CR LF.
+std::wstring LogEntryText(const std::wstring& timeText, const std::wstring& dateText, const std::wstring& systemLine,
+                          const std::wstring& report);
+
+// What a helper reading a pasted log asks first: "Windows 10.0.19045, 64-bit,
+// run as administrator", or "..., 32-bit, run without administrator rights";
+// "Windows (version unknown)" when the system did not say.
+std::wstring SystemLine(const std::wstring& windowsVersion, bool windows64Bit, bool elevated);
 
 // "Logfile saved at ", an empty line and the path: information icon, OK.
 Prompt LogSavedPrompt(const std::wstring& path);

@@ -36,6 +36,18 @@ void ScanController::Load() {
 
 void ScanController::OkClicked() {
     if (!buttons_.okVisible) return;
+    selection_.reset();
+    parts_.forms.CloseFindings();
+    StartScan();
+}
+
+void ScanController::RemoveSelected(FindingSelection selection) {
+    if (!buttons_.okVisible || left_) return;
+    selection_ = std::move(selection);
+    StartScan();
+}
+
+void ScanController::StartScan() {
     checkAsked_ = false;
     parts_.state.NamedStreamsSupported = false;
     parts_.state.StreamScanRan = false;
@@ -56,6 +68,7 @@ void ScanController::CheckNamedStreams() { kestrine::CheckNamedStreams(parts_.st
 
 void ScanController::CheckClicked() {
     if (!buttons_.okVisible || left_) return;
+    selection_.reset();
     checkAsked_ = true;
     // No pass may start inside the check while it lets window events run.
     SetOkVisible(false);
@@ -90,6 +103,10 @@ void ScanController::RunCheck() {
     SetOkVisible(true);
     SetSaveLogEnabled(true);
     if (parts_.keeper) parts_.keeper->KeepReport(report_);
+    // Its findings, to remove a chosen part of them.
+    if (!checks_.back().complete) return;
+    const std::vector<FindingGroup> groups = FindingGroups(checks_.back());
+    if (!groups.empty()) parts_.forms.ShowFindings(groups);
 }
 
 void ScanController::ContinueScan() {
@@ -112,6 +129,9 @@ void ScanController::ContinueScan() {
                    PromptIcon::Exclamation});
         if (answer == PromptAnswer::Yes) state.ExplorerShutdownAllowed = true;
     }
+    // The chosen findings are this scan's only, also when it is declined.
+    const std::optional<FindingSelection> only = std::move(selection_);
+    selection_.reset();
     // A 32-bit count that cannot go on counting abandons the scan, as an overflow would.
     if (scanCount_ == std::numeric_limits<std::int32_t>::max()) return;
     scanCount_ += 1;
@@ -132,7 +152,8 @@ void ScanController::ContinueScan() {
     if (pass_ == nullptr) return;
     ++passDepth_;
     try {
-        pass_->RunCleaningPass();
+        if (only) pass_->RunCleaningPassOn(*only);
+        else pass_->RunCleaningPass();
     } catch (...) {
         // An abandoned run's report is kept as far as it went.
         if (--passDepth_ == 0 && parts_.keeper) parts_.keeper->KeepReport(report_);

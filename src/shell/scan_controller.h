@@ -5,10 +5,12 @@
 // text. Plain C++: the window (Form2) is a thin view that forwards clicks
 // here, and tests drive it in-process with scripted answers.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/finding_selection.h"
 #include "core/prompts.h"
 #include "core/report_sink.h"
 #include "core/scan_records.h"
@@ -69,6 +71,10 @@ public:
     // one "Found : " line for each finding. Nothing on the machine changes.
     // Ignored while a pass runs.
     void CheckClicked();
+    // "Remove Selected" of the findings window: a scan as OK starts it, whose
+    // pass acts only on what it finds afresh that matches a ticked finding;
+    // the scans after it are whole again. Ignored while a pass runs.
+    void RemoveSelected(FindingSelection selection);
     // A restore has written its lines into the report: Save Log... may save
     // them, also in a run that did not scan.
     void RestoreWritten();
@@ -110,6 +116,7 @@ private:
     void SetSaveLogEnabled(bool enabled);
     void ShowAboutFormAfterLeaving();
     void RunCheck();
+    void StartScan();  // OK's work, for OK and Remove Selected
 
     ScanControlParts parts_;
     CleaningPassRunner* pass_ = nullptr;
@@ -121,6 +128,8 @@ private:
     bool firstPass_ = false;
     int passDepth_ = 0;  // the second pass of a run runs inside the first
     bool checkAsked_ = false;  // the stream scan's end goes on to a check, not a pass
+    // What the next scan started may act on; none: everything it finds.
+    std::optional<FindingSelection> selection_;
     std::vector<ScanRecords> scans_;
     std::vector<ScanRecords> checks_;
 };

@@ -1,6 +1,10 @@
 #pragma once
 // The other forms as the scan control reaches them: the about form, the
-// stream scan form, and the report form's own window as a whole.
+// stream scan form, the findings window, and the report form's own window as a whole.
+#include <vector>
+
+#include "core/finding_selection.h"
+
 namespace kestrine {
 
 class ScanForms {
@@ -17,6 +21,12 @@ public:
     virtual bool ShowStreamScanForm() = 0;
     // Closes the stream scan form if it is open.
     virtual void CloseStreamScanForm() = 0;
+    // A check has found something: its findings, each with a tick box, for
+    // the user to remove the ticked ones (ScanController::RemoveSelected) or
+    // close. Nothing where no one looks at a window.
+    virtual void ShowFindings(const std::vector<FindingGroup>& groups) { (void)groups; }
+    // A scan of everything starts: the findings window, if open, has no more to offer.
+    virtual void CloseFindings() {}
 };
 
 }  // namespace kestrine

@@ -70,4 +70,10 @@ inline constexpr int kRestoreCommand1 = 1611; // "Restore"
 inline constexpr int kRestoreCommand2 = 1612; // "Close"
 inline constexpr int kRestoreOutcome = 1621;  // each item's outcome
 
+// Findings window ("Kestrine Findings"), after File > Check Without Removing.
+inline constexpr int kFindingsLabel = 1701;     // what to do
+inline constexpr int kFindingsList = 1702;      // the findings by group, each with a tick box
+inline constexpr int kFindingsCommand1 = 1711;  // "Remove Selected"
+inline constexpr int kFindingsCommand2 = 1712;  // "Close"
+
 }  // namespace kestrine::ids

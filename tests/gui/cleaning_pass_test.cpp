@@ -258,7 +258,8 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
         L"Removed Uninstall Key (SE)\r\n"
         L"Removed Uninstall Key (SW)\r\n" +
         L"Backups saved in " + passFolders.back().path + L"\r\n" +
-        L"Pages Reset... Done!";
+        // The fake shell marked for restart counts as removed and as an error; HSA as left and an error.
+        L"Pages Reset... Done!\r\nResult : 9 removed, 1 left, 2 errors";
     const size_t from = scan1.find(kBanner);
     ASSERT_NE(from, std::wstring::npos) << Narrow(scan1);
     EXPECT_EQ(scan1.substr(from), expected) << Narrow(scan1);
@@ -289,13 +290,12 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
     box = ui::WaitForMessageBox(pid, L"Scan Again?");
     ASSERT_TRUE(box);
     ASSERT_TRUE(ui::Answer(box, IDYES));
-    const std::wstring last = L"Pages Reset... Done!";
     std::wstring report;
     ASSERT_TRUE(testing::WaitUntil(
         [&] {
             report = ui::ControlText(form2, ids::kReportText2);
-            return report.size() > scan1.size() && report.size() >= last.size() &&
-                   report.compare(report.size() - last.size(), last.size(), last) == 0;
+            return report.size() > scan1.size() &&
+                   report.find(L"Pages Reset... Done!\r\nResult : ", scan1.size()) != std::wstring::npos;
         },
         60000))
         << "scan 2 did not end: " << Narrow(report);
@@ -312,7 +312,7 @@ TEST_F(CleaningPassTest, TypicalRunReportsEveryFixedTargetByItsOutcome) {
                                        L"Attempted Clean Of Temp folder.\r\n"
                                        L"Error Removing Uninstall Key (HSA)\r\n" +
                                        hsaBackupFailed + L"Backups saved in " + passFolders.front().path +
-                                       L"\r\nPages Reset... Done!")
+                                       L"\r\nPages Reset... Done!\r\nResult : 1 removed, 1 left, 2 errors")
         << Narrow(scan2);
     ui::Screenshot(KESTRINE_BUILD_DIR, L"cleaning-pass-scan-2");
 

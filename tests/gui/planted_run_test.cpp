@@ -109,14 +109,36 @@ const std::wstring kScan1UpToTheKeys = Lines({L"-- Scan 1 ----------------------
                                    L"Removed LEGACY___NS_Service_3 Key",
                                    L"Removed __NS_Service_3 Key"}) +
                             UninstallKeyLines();
-// Scan 1 ends with the folder its backups went to.
-std::wstring Scan1(const std::wstring& backupFolder) {
-    return kScan1UpToTheKeys + L"Backups saved in " + backupFolder + L"\r\nPages Reset... Done!";
+// Every trace the planter plants, one by one as the records count them
+// (each device key, service key and start-up value on its own).
+int PlantedTraceCount() {
+    const planter::Folders folders = planter::MachineFolders();
+    std::size_t traces = 0;
+    for (const planter::DeviceEntry& entry : planter::DeviceEntries()) traces += entry.withControlKey ? 3 : 2;
+    traces += planter::FakeServiceNames().size() + 2 * planter::ControlSets().size();
+    for (const planter::ProgramFile& file : planter::ProgramFiles()) {
+        ++traces;
+        if (file.name == planter::PlantedServerClass().fileName) ++traces;
+        if (file.name.find(L".exe") != std::wstring::npos) traces += planter::StartupKeys().size();
+    }
+    traces += 2 + planter::HostsFilePaths(folders).size() + 1;  // the fake shell files, hosts files, secure.html
+    traces += 2 + 6;                                             // the fixed keys, the Uninstall keys in both views
+    return static_cast<int>(traces);
 }
 
-// Scan 2 finds only the stopped services and writes the lines every pass writes.
+// Scan 1 ends with the folder its backups went to, and its verdict: the fake
+// services, stopped, stay registered.
+std::wstring Scan1(const std::wstring& backupFolder) {
+    const int services = static_cast<int>(planter::FakeServiceNames().size());
+    return kScan1UpToTheKeys + L"Backups saved in " + backupFolder + L"\r\nPages Reset... Done!\r\nResult : " +
+           std::to_wstring(PlantedTraceCount() - services) + L" removed, " + std::to_wstring(services) +
+           L" left, 0 errors";
+}
+
+// Scan 2 finds nothing: it writes the lines every pass writes, and stops the stopped services again.
 const std::wstring kScan2 = Lines({L"-- Scan 2 ---------------------------"}) + kHeader + StopLines() +
-                            Lines({L"Attempted Clean Of Temp folder."}) + L"Pages Reset... Done!";
+                            Lines({L"Attempted Clean Of Temp folder."}) +
+                            L"Pages Reset... Done!\r\nResult : Nothing found";
 
 const std::string kLeftOnPurpose =
     " (registered and stopped: the program stops the fake services and does not delete them)\n";
@@ -260,7 +282,14 @@ TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     for (const auto& item : result["scans"][0]["items"])
         removedFiles += item["kind"] == "matchedFile" && item["outcome"] == "removed";
     EXPECT_EQ(removedFiles, planter::ProgramFiles().size());
+    // The counts the verdict lines give.
+    const int services = static_cast<int>(planter::FakeServiceNames().size());
+    EXPECT_EQ(result["scans"][0]["counts"]["found"], PlantedTraceCount());
+    EXPECT_EQ(result["scans"][0]["counts"]["removed"], PlantedTraceCount() - services);
+    EXPECT_EQ(result["scans"][0]["counts"]["left"], services);
+    EXPECT_EQ(result["scans"][0]["counts"]["errors"], 0);
     EXPECT_EQ(result["scans"][1]["counts"]["found"], 0);
+    EXPECT_EQ(result["scans"][1]["counts"]["errors"], 0);
 }
 
 }  // namespace
@@ -542,6 +571,130 @@ TEST_F(PlantedRunTest, RestoreOfTheWholePassPutsBackEveryItemAsItWas) {
             EXPECT_EQ(testing::ReadFileBytes(entry.place).size(), entry.size) << Narrow(entry.place);
         }
     }
+}
+
+}  // namespace
+}  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+std::wstring Without(std::wstring text, const std::wstring& line) {
+    const std::size_t at = text.find(line);
+    if (at != std::wstring::npos) text.erase(at, line.size());
+    return text;
+}
+
+// File > Check Without Removing on the planted prefix ends with the findings
+// window, every finding ticked under its group's heading; Esc closes it. Two
+// findings unticked, Remove Selected runs scan 1 on the others, and scan 2
+// finds exactly those two.
+TEST_F(PlantedRunTest, FindingsWindowRemovesTheTickedAndScan2FindsTheTwoLeft) {
+    testing::RemoveTree(ProgramBackupsFolder());
+    ui::Program program = ui::Program::Launch(exe);
+    ASSERT_TRUE(program.started());
+    launched = program.pid();
+    auto box = ui::WaitForMessageBox(launched, L"Read: Important!", 60000);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(ui::Answer(box, IDOK));
+    HWND form1 = ui::WaitForWindow(launched, L"Kestrine");
+    ASSERT_NE(form1, nullptr);
+    ASSERT_TRUE(ui::Click(form1, ids::kStartCommand1));
+    HWND form2 = ui::WaitForWindow(launched, L"Kestrine Report");
+    ASSERT_NE(form2, nullptr);
+
+    ASSERT_TRUE(ui::ChooseMenu(form2, ids::kReportMenuCheck));
+    HWND findings = ui::WaitForWindow(launched, L"Kestrine Findings", 120000);
+    ASSERT_NE(findings, nullptr) << "no findings window: " << Narrow(ui::ControlText(form2, ids::kReportText2));
+    HWND list = ui::Control(findings, ids::kFindingsList);
+    ASSERT_TRUE(ui::PressKey(list, VK_ESCAPE));
+    EXPECT_TRUE(ui::WaitForWindowGone(findings)) << "Esc left the findings window open";
+    ASSERT_TRUE(ui::ChooseMenu(form2, ids::kReportMenuCheck));
+    findings = ui::WaitForWindow(launched, L"Kestrine Findings", 120000);
+    ASSERT_NE(findings, nullptr) << "no findings window after the second check";
+    list = ui::Control(findings, ids::kFindingsList);
+
+    const std::vector<ui::ListViewRow> rows = ui::ListViewRows(list, 2);
+    // A heading has no box; every finding is ticked.
+    std::size_t ticked = 0;
+    std::vector<std::wstring> headings;
+    for (const ui::ListViewRow& row : rows) {
+        ASSERT_EQ(row.columns.size(), 2u);
+        if (row.stateImage == 0) headings.push_back(row.columns[0]);
+        else {
+            EXPECT_EQ(row.stateImage, 2) << Narrow(row.columns[1]);
+            ++ticked;
+        }
+    }
+    ASSERT_FALSE(headings.empty());
+    EXPECT_EQ(headings.front().rfind(L"Random key entries (", 0), 0u) << Narrow(headings.front());
+    EXPECT_EQ(headings.back().rfind(L"Browser pages (", 0), 0u) << Narrow(headings.back());
+    // One row per device entry, the rest one per trace, and the pages to reset.
+    EXPECT_EQ(ticked, planter::DeviceEntries().size() + planter::FakeServiceNames().size() +
+                          2 * planter::ControlSets().size() + planter::ProgramFiles().size() + 2 +
+                          planter::HostsFilePaths(planter::MachineFolders()).size() + 1 + 2 + 6 +
+                          planter::PageValues().size());
+
+    const std::wstring keptFile = L"C:\\windows\\nsscfg.dat";
+    const std::wstring keptKey = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SE";
+    int unticked = 0;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        if (rows[static_cast<std::size_t>(row)].columns[1] == keptFile ||
+            rows[static_cast<std::size_t>(row)].columns[1] == keptKey) {
+            ASSERT_TRUE(ui::SetListViewStateImage(list, row, 1));
+            ++unticked;
+        }
+    ASSERT_EQ(unticked, 2) << "the two rows to untick are not there";
+    ui::WindowScreenshot(KESTRINE_BUILD_DIR, L"findings-window", findings);
+
+    ASSERT_TRUE(ui::Click(findings, ids::kFindingsCommand1));
+    EXPECT_TRUE(ui::WaitForWindowGone(findings));
+    box = ui::WaitForMessageBox(launched, L"Kestrine");
+    ASSERT_TRUE(box) << "no shell question";
+    ASSERT_TRUE(ui::Answer(box, IDYES));
+    const auto notification = ui::WaitForMessageBox(launched, L"Notification", 180000);
+    ASSERT_TRUE(notification) << "scan 1 did not end: " << Narrow(ui::ControlText(form2, ids::kReportText2));
+    std::vector<BackupFolderInfo> passFolders = ListBackupFolders(ProgramBackupsFolder());
+    ASSERT_EQ(passFolders.size(), 1u);
+    // Scan 1: the whole planted run's lines but the two unticked ones.
+    const int services = static_cast<int>(planter::FakeServiceNames().size());
+    const std::wstring scan1 =
+        Without(Without(kScan1UpToTheKeys, L"Removed! : " + keptFile + L"\r\n"), L"Removed Uninstall Key (SE)\r\n") +
+        L"Backups saved in " + passFolders[0].path + L"\r\nPages Reset... Done!\r\nResult : " +
+        std::to_wstring(PlantedTraceCount() - services - 2) + L" removed, " + std::to_wstring(services) +
+        L" left, 0 errors";
+    const std::wstring report1 = ui::ControlText(form2, ids::kReportText2);
+    const std::size_t at = report1.find(L"-- Scan 1 ");
+    ASSERT_NE(at, std::wstring::npos) << Narrow(report1);
+    EXPECT_EQ(report1.substr(at), scan1) << Narrow(report1.substr(at));
+
+    ASSERT_TRUE(ui::Answer(notification, IDOK));
+    box = ui::WaitForMessageBox(launched, L"Scan Again?");
+    ASSERT_TRUE(box) << "no rescan question";
+    ASSERT_TRUE(ui::Answer(box, IDYES));
+    ASSERT_TRUE(testing::WaitUntil([&] { return ui::ControlShown(form2, ids::kReportCommand1); }, 180000))
+        << "scan 2 did not end";
+    passFolders = ListBackupFolders(ProgramBackupsFolder());
+    ASSERT_EQ(passFolders.size(), 2u);
+    // Scan 2 finds and removes the two, and nothing else.
+    const std::wstring scan2 = Lines({L"-- Scan 2 ---------------------------"}) + kHeader + StopLines() +
+                               L"Removed! : " + keptFile + L"\r\n" +
+                               Lines({L"Attempted Clean Of Temp folder.", L"Removed Uninstall Key (SE)"}) +
+                               L"Backups saved in " + passFolders[0].path +
+                               L"\r\nPages Reset... Done!\r\nResult : 2 removed, 0 left, 0 errors";
+    std::wstring report;
+    testing::WaitUntil([&] { return (report = ui::ControlText(form2, ids::kReportText2)) == report1 + L"\r\n\r\n" + scan2; },
+                       5000);
+    EXPECT_EQ(report, report1 + L"\r\n\r\n" + scan2) << Narrow(report);
+    ui::EndChildProcesses(launched, L"explorer.exe");
+
+    ASSERT_TRUE(ui::Click(form2, ids::kReportCommand2));
+    HWND form3 = ui::WaitForWindow(launched, L"About the Kestrine");
+    ASSERT_NE(form3, nullptr);
+    ASSERT_TRUE(ui::Click(form3, ids::kAboutCommand1));
+    EXPECT_TRUE(program.WaitForExit(10000));
+    const planter::PlanterRun verify = RunPlanter(L"verify");
+    EXPECT_EQ(planter::Joined(verify.lines), kExpectedVerify);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "backup/backup_session.h"
 #include "platform/folders.h"
+#include "shell/log_file.h"
 #include "ui/control_ids.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -26,8 +27,8 @@ const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
 const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
-// A clean machine's pass ends with the steps that always write a line.
-const std::wstring kPassEnd = L"Attempted Clean Of Temp folder.\r\nPages Reset... Done!";
+// A clean machine's pass ends with the steps that always write a line, and its verdict.
+const std::wstring kPassEnd = L"Attempted Clean Of Temp folder.\r\nPages Reset... Done!\r\nResult : Nothing found";
 
 bool WaitUntil(const std::function<bool()>& condition) {
     return testing::WaitUntil(condition, ui::kDefaultTimeoutMs);
@@ -246,6 +247,10 @@ TEST_F(ReportFormTest, TypicalRunSaveLogAndExit) {
     EXPECT_TRUE(WaitUntil([&] { return !ui::ControlEnabled(form2, ids::kReportCommand4); }));
     const std::string log = testing::ReadFileBytes(logPath);
     EXPECT_EQ(log.rfind("Scanned at: ", 0), 0u);
+    // The second line: the program runs in this test's prefix, with this test's rights.
+    const std::wstring systemLine = CurrentSystemLine();
+    const std::size_t second = log.find("\r\n") + 2;
+    EXPECT_EQ(log.substr(second, systemLine.size() + 2), std::string(systemLine.begin(), systemLine.end()) + "\r\n");
     const std::string body(twoScans.begin(), twoScans.end());
     const size_t at = log.find("\r\n\r\n\r\n");
     ASSERT_NE(at, std::string::npos);
@@ -407,7 +412,7 @@ TEST_F(ReportFormTest, ATmpThatNamesAUsersFolderIsRefusedAndItsFilesStay) {
     box = ui::WaitForMessageBox(pid, L"Notification");
     ASSERT_TRUE(box) << "scan 1 did not end";
     EXPECT_EQ(Report(form2), kScan1 + kHeader + kFat + L"Temp folder not cleaned: " + documents.path() +
-                                 L" is not a temporary folder\r\nPages Reset... Done!")
+                                 L" is not a temporary folder\r\nPages Reset... Done!\r\nResult : 0 removed, 0 left, 1 errors")
         << Narrow(Report(form2));
     EXPECT_EQ(testing::ReadFileBytes(documents.path() + L"thesis.docx"), thesis);
     EXPECT_EQ(testing::ReadFileBytes(documents.path() + L"Photos\\wedding.jpg"), photo);

@@ -1,5 +1,6 @@
 // "kestrine.exe /scan" on the test prefix: exit codes for a clean machine, a
-// trace that resists removal and runs that cannot start; the log entry
+// trace that resists removal and runs that cannot start; a file squatting
+// ProgramData\Kestrine moved aside, with its line in the report; the log entry
 // beside the program or in a new folder named by /log; /update against the
 // loopback server with a list signed by the maker's key and with a refused
 // one. While each run lasts, the driver lists the program's top-level
@@ -99,9 +100,9 @@ TEST_F(UnattendedRunTest, ACleanMachineGivesZeroAndOneEntryBesideTheProgram) {
               reports);
     EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 57\r\n", 0),
               0u) << reports[0];
-    EXPECT_TRUE(Contains(reports[0], "Pages Reset... Done!\r\n\r\n-- Scan 2 ---------------------------\r\n"))
+    EXPECT_TRUE(Contains(reports[0], "Pages Reset... Done!\r\nResult : Nothing found\r\n\r\n-- Scan 2 ---------------------------\r\n"))
         << reports[0];
-    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!")) << reports[0];
+    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!\r\nResult : Nothing found")) << reports[0];
 }
 
 TEST_F(UnattendedRunTest, ATraceThatResistsRemovalGivesTwo) {
@@ -116,6 +117,43 @@ TEST_F(UnattendedRunTest, ATraceThatResistsRemovalGivesTwo) {
     ASSERT_EQ(reports.size(), 1u);
     const std::string scan2 = reports[0].substr(reports[0].find("-- Scan 2 "));
     EXPECT_TRUE(Contains(scan2, "\r\nError Removing Uninstall Key (HSA)\r\n")) << reports[0];
+}
+
+// ProgramData\Kestrine planted as a file by someone else: the run moves it
+// aside as it is, saves its backups in a fresh Kestrine, and its report says
+// where the squatter went, before the lines of the step that saved.
+TEST_F(UnattendedRunTest, AFileSquattingKestrineIsMovedAsideAndTheReportSaysSo) {
+    const std::wstring programData = platform::ProgramDataFolder();
+    const std::wstring kestrine = programData + L"\\Kestrine";
+    testing::PutAside own(kestrine);
+    ASSERT_TRUE(own.clear());
+    // Gone before the program's own Kestrine is put back.
+    struct Leftovers {
+        std::wstring programData, kestrine;
+        ~Leftovers() {
+            testing::RemoveTree(kestrine);
+            for (const std::wstring& name : testing::NamesMatching(programData + L"\\Kestrine.untrusted-*"))
+                ::DeleteFileW((programData + L"\\" + name).c_str());
+        }
+    } leftovers{programData, kestrine};
+    testing::WriteFileBytes(kestrine, "in the way");
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SE";
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, key);
+
+    ExpectRun(L"/scan", 1);
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+    const std::vector<std::wstring> moved = testing::NamesMatching(programData + L"\\Kestrine.untrusted-*");
+    ASSERT_EQ(moved.size(), 1u);
+    const std::wstring movedTo = programData + L"\\" + moved[0];
+    EXPECT_EQ(testing::ReadFileBytes(movedTo), "in the way");
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string scan1 = reports[0].substr(0, reports[0].find("-- Scan 2 "));
+    EXPECT_TRUE(Contains(scan1, "Moved Aside (not Kestrine's own) : " + Narrow(kestrine) + " to " + Narrow(movedTo) +
+                                    "\r\nRemoved Uninstall Key (SE)\r\n"))
+        << scan1;
+    EXPECT_TRUE(Contains(scan1, "Backups saved in " + Narrow(kestrine) + "\\Backups\\")) << scan1;
+    EXPECT_EQ(KeptReportFiles().size(), 1u) << "the run's report is kept in the fresh Kestrine";
 }
 
 TEST_F(UnattendedRunTest, ACheckOfACleanMachineSaysNothingFoundAndGivesZero) {
@@ -285,6 +323,8 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         std::string line;
     };
     const std::string listPlace = Narrow(listPath);
+    std::wstring longPlace = folder / L"long";
+    while (longPlace.size() <= 1024) longPlace += L"\\abcdefgh";
     const Case cases[] = {
         {"missing list", std::nullopt, L"/scan", "Not started : reference list missing : " + listPlace},
         {"damaged list", std::string("\r\n\r\n"), L"/scan", "Not started : reference list damaged : " + listPlace},
@@ -293,6 +333,9 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         {"a check that would remove", list, L"/check /scan", "Not started : /check cannot be combined with /scan"},
         {"a check that would end the shell", list, L"/check /restart-shell",
          "Not started : /check cannot be combined with /restart-shell"},
+        {"a forgotten log path", list, L"/log /scan", "Not started : /log needs a path"},
+        {"a log path too long", list, L"/scan /log \"" + longPlace + L"\"",
+         "Not started : /log path longer than 1024 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,6 +345,36 @@ TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
         ExpectRun(c.arguments, 3);
         EXPECT_EQ(LogFileReports(testing::ReadFileBytes(besideLog)), std::vector<std::string>{c.line});
     }
+    EXPECT_EQ(::GetFileAttributesW(L"C:\\scan"), INVALID_FILE_ATTRIBUTES) << "/scan was taken for the log's path";
+    EXPECT_EQ(::GetFileAttributesW((folder / L"long").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "folders were made for a log path that was refused";
+}
+
+TEST_F(UnattendedRunTest, FoldersMadeForALogThatFailsAreRemovedAgain) {
+    // The folders can be made, the file cannot: its name is not a valid one.
+    ExpectRun(L"/scan /log \"" + (folder / L"made\\deeper\\bad*name.txt") + L"\"", 2);
+    EXPECT_EQ(::GetFileAttributesW((folder / L"made").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(besideLog)).size(), 1u) << "the entry went beside the program";
+}
+
+TEST_F(UnattendedRunTest, UsageShowsEverySwitchAndTheExitCodesAndGivesZero) {
+    for (const wchar_t* arguments : {L"/?", L"-?", L"/HELP", L"/scan /?"}) {
+        SCOPED_TRACE(Narrow(arguments));
+        ui::Program program = ui::Program::Start(exe, arguments);
+        ASSERT_TRUE(program.started());
+        const ui::MessageBoxInfo box = ui::WaitForMessageBox(program.pid(), L"Kestrine");
+        ASSERT_TRUE(box) << "no usage box";
+        for (const char* part : {"/scan", "/restart-shell", "/check", "/log PATH", "/update", "Exit codes:",
+                                 "\r\n3 : "})
+            EXPECT_TRUE(Contains(Narrow(box.text), part)) << part << " is missing from:\n" << Narrow(box.text);
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+        ASSERT_TRUE(ui::Answer(box, IDOK));
+        DWORD code = 99;
+        ASSERT_TRUE(program.WaitForExit(15000, &code));
+        EXPECT_EQ(code, 0u);
+    }
+    // Nothing ran: no log entry.
+    EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(UnattendedRunTest, LogGoesToTheNamedFileInAFolderMadeForIt) {
@@ -309,7 +382,7 @@ TEST_F(UnattendedRunTest, LogGoesToTheNamedFileInAFolderMadeForIt) {
     ExpectRun(L"/scan /Log \"" + place + L"\"", 0);
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(place));
     ASSERT_EQ(reports.size(), 1u) << testing::ReadFileBytes(place);
-    EXPECT_TRUE(EndsWith(reports[0], "Pages Reset... Done!"));
+    EXPECT_TRUE(EndsWith(reports[0], "Result : Nothing found"));
     EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES) << "an entry went beside the program too";
     // A second run appends its entry.
     ExpectRun(L"/scan /log \"" + place + L"\"", 0);

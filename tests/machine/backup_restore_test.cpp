@@ -72,27 +72,16 @@ void PlantRunValue(const std::wstring& name, const std::wstring& text) {
     testing::PlantValue(RegistryRoot::CurrentUser, kRun, name, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
-// Gives everyone every right on the folder, as an opened-up folder has.
-void OpenToEveryone(const std::wstring& folder) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)(A;OICI;FA;;;SY)",
-                                                                       SDDL_REVISION_1, &descriptor, nullptr));
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    EXPECT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                      nullptr, dacl, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    ::LocalFree(descriptor);
-}
+void OpenToEveryone(const std::wstring& folder) { EXPECT_TRUE(testing::OpenToEveryone(folder)); }
 
 // What the test plants in the prefix's real places, removed when it goes.
 struct Planted {
     std::vector<std::wstring> files;
     std::vector<std::wstring> serviceKeys;  // names under Services
     std::vector<std::wstring> runValues;    // names under HKCU Run
+    std::vector<std::wstring> links;        // Unix links, removed as links
     ~Planted() {
+        for (const std::wstring& link : links) testing::RemoveFolderLink(link);
         for (const std::wstring& file : files) RemoveFile(file);
         for (const std::wstring& key : serviceKeys) testing::UnlockAndDelete(RegistryRoot::LocalMachine, kServices + L"\\" + key);
         for (const std::wstring& value : runValues) DeleteRunValue(value);
@@ -243,6 +232,37 @@ TEST(RestoreRefusals, HandMadeFoldersAreRefusedWithTheirLineAndWriteNothing) {
              OpenToEveryone(pass.own);
              return Expectation{{L"Restored 0 of 1 items\r\n",
                                  L"The backup folder can be changed by other users; nothing was restored.\r\n"},
+                                [place] { return !Exists(place); }};
+         }},
+        // What the restore checks is what it reads: a link is never followed.
+        {"a backups folder planted as a link to a forged pass",
+         [](HandMadePass& pass, Planted& planted) {
+             const std::wstring place = planted.WindowsFile(L"forged.dll");
+             const std::wstring forged = pass.scratch / L"forged";
+             const std::wstring forgedPass = forged + L"\\2026-12-25 10-00-00";
+             EXPECT_TRUE(::CreateDirectoryW(forged.c_str(), nullptr));
+             EXPECT_TRUE(::CreateDirectoryW(forgedPass.c_str(), nullptr));
+             testing::WriteFileBytes(forgedPass + L"\\file-0001.saved", "MZ forged");
+             testing::WriteFileBytes(forgedPass + L"\\backup.txt",
+                                     Utf16FileBytes(ManifestLine(ManifestEntry{BackupKind::File, place, 9,
+                                                                               Md5Text("MZ forged"), L"file-0001.saved"})));
+             EXPECT_TRUE(::RemoveDirectoryW(pass.folder.c_str()));
+             EXPECT_TRUE(::RemoveDirectoryW((pass.own + L"\\Backups").c_str()));
+             EXPECT_TRUE(testing::PlantFolderLink(forged, pass.own + L"\\Backups"));
+             planted.links.push_back(pass.own + L"\\Backups");
+             return Expectation{{L"Restored 0 of 0 items\r\n",
+                                 L"The backup folder can be changed by other users; nothing was restored.\r\n"},
+                                [place] { return !Exists(place); }};
+         }},
+        {"a saved item planted as a link to a forged copy",
+         [](HandMadePass& pass, Planted& planted) {
+             const std::wstring place = planted.WindowsFile(L"linked.dll");
+             const std::wstring forged = pass.scratch / L"forged.saved";
+             testing::WriteFileBytes(forged, "MZ forged");
+             EXPECT_TRUE(testing::PlantFileLink(forged, pass.folder + L"\\file-0001.saved"));
+             planted.links.push_back(pass.folder + L"\\file-0001.saved");
+             pass.Manifest(ManifestLine(ManifestEntry{BackupKind::File, place, 9, Md5Text("MZ forged"), L"file-0001.saved"}));
+             return Expectation{{L"Restored 0 of 1 items\r\n", L"Restore Failed (damaged backup) : " + place + L"\r\n"},
                                 [place] { return !Exists(place); }};
          }},
         {"a manifest with .. in a place and in a name",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,10 @@
 #include "backup/key_export.h"
 #include "platform/file_hash_pool.h"
 #include "platform/file_stamps.h"
+#include "backup/own_folders.h"
+#include "core/report_renderer.h"
+#include "platform/access_lists.h"
+#include "platform/held_folder.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/folders.h"
@@ -241,23 +246,140 @@ TEST(KeyExport, ALinkIsReadAsTheLinkAndNotEntered) {
     EXPECT_EQ((*itself)[0].values.size(), 1u);
 }
 
-TEST(BackupSession, NoBackupWhereTheFolderCannotBeMadeOrTheItemRead) {
+TEST(BackupSession, NoBackupWhereTheItemCannotBeRead) {
     ScratchFolder scratch(L"backups");
     const std::wstring file = scratch / L"hijacker.dll";
     testing::WriteFileBytes(file, "MZ");
-    // A file where the backups folder should be: nothing can go below it.
-    testing::WriteFileBytes(scratch / L"KS Backups", "in the way");
-    BackupSession blocked(scratch / L"KS Backups");
-    blocked.BeginPass();
-    EXPECT_FALSE(blocked.SaveFile(file));
-    EXPECT_EQ(blocked.Folder(), L"");
-
     BackupSession session(scratch / L"other");
     session.BeginPass();
     EXPECT_FALSE(session.SaveFile(scratch / L"never there.dll"));
     EXPECT_FALSE(session.SaveKey(RegistryRoot::LocalMachine, L"Software\\KestrineTest-never-there"));
     EXPECT_EQ(session.Folder(), L"") << "a failed item makes no folder";
+    EXPECT_TRUE(session.TakeFolderNotes().empty());
     EXPECT_TRUE(platform::FileExists(file));
+}
+
+std::vector<std::wstring> CanaryNames(const std::wstring& canary) { return testing::NamesMatching(canary + L"\\*"); }
+
+enum class Squatter { File, Link, OpenFolder };
+
+// Kestrine or its Backups squatted before the first save: the squatter is
+// moved aside as itself, the backups go into a fresh folder, the canary a
+// link led to keeps every file and gains none, and one note says so.
+TEST(BackupSession, ASquatterIsMovedAsideAndTheBackupsGoIntoAFreshFolder) {
+    struct Case {
+        const char* what;
+        const wchar_t* at;
+        Squatter squatter;
+    };
+    const Case cases[] = {
+        {"Kestrine as a file", L"Kestrine", Squatter::File},
+        {"Kestrine as a link", L"Kestrine", Squatter::Link},
+        {"Backups as a link", L"Kestrine\\Backups", Squatter::Link},
+        {"Backups as a folder everyone may change", L"Kestrine\\Backups", Squatter::OpenFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch(L"squat");
+        const std::wstring file = scratch / L"hijacker.dll";
+        testing::WriteFileBytes(file, "MZ");
+        const std::wstring canary = scratch / L"canary";
+        ASSERT_TRUE(::CreateDirectoryW(canary.c_str(), nullptr));
+        testing::WriteFileBytes(canary + L"\\system.dll", "someone's");
+        const std::wstring at = scratch / c.at;
+        if (std::wstring(c.at) != L"Kestrine") {
+            ASSERT_TRUE(::CreateDirectoryW((scratch / L"Kestrine").c_str(), nullptr));
+        }
+        switch (c.squatter) {
+            case Squatter::File: testing::WriteFileBytes(at, "in the way"); break;
+            case Squatter::Link: ASSERT_TRUE(testing::PlantFolderLink(canary, at)); break;
+            case Squatter::OpenFolder:
+                ASSERT_TRUE(::CreateDirectoryW(at.c_str(), nullptr));
+                testing::WriteFileBytes(at + L"\\planted.txt", "a forged pass");
+                ASSERT_TRUE(testing::OpenToEveryone(at));
+                break;
+        }
+
+        OwnFolders owners(scratch.path(), testing::RenameLinksOnTheHost);
+        BackupSession session(scratch / L"Kestrine\\Backups", &owners);
+        session.BeginPass();
+        ASSERT_TRUE(session.SaveFile(file));
+        ASSERT_TRUE(session.SaveFile(file));
+        EXPECT_EQ(session.Folder().rfind(scratch / L"Kestrine\\Backups\\", 0), 0u);
+        EXPECT_EQ(ManifestOf(session.Folder()).size(), 2u);
+
+        const std::vector<OwnFolderNote> notes = session.TakeFolderNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].folder, at);
+        const std::wstring movedTo = notes[0].movedTo;
+        EXPECT_EQ(movedTo.rfind(at + L".untrusted-", 0), 0u);
+        EXPECT_EQ(OwnFolderLine(notes[0]), L"Moved Aside (not Kestrine's own) : " + at + L" to " + movedTo);
+        EXPECT_TRUE(session.TakeFolderNotes().empty()) << "said once";
+        EXPECT_EQ(CanaryNames(canary), (std::vector<std::wstring>{L".", L"..", L"system.dll"}));
+        switch (c.squatter) {
+            case Squatter::File: EXPECT_EQ(testing::ReadFileBytes(movedTo), "in the way"); break;
+            case Squatter::Link: EXPECT_TRUE(testing::RemoveFolderLink(movedTo)); break;
+            case Squatter::OpenFolder: EXPECT_EQ(testing::ReadFileBytes(movedTo + L"\\planted.txt"), "a forged pass"); break;
+        }
+        // The fresh folder is the program's own: a second session uses it as it is.
+        BackupSession again(scratch / L"Kestrine\\Backups", &owners);
+        again.BeginPass();
+        ASSERT_TRUE(again.SaveFile(file));
+        EXPECT_TRUE(again.TakeFolderNotes().empty());
+    }
+}
+
+// Kestrine or its Backups planted as a link to another folder, where the link
+// cannot be moved as the link (Wine renames only what a link points to):
+// nothing is saved, the folder it leads to gains nothing and stays where it
+// is, and one note for the pass says why.
+TEST(BackupSession, NoBackupThroughAFolderPlantedAsALink) {
+    for (const wchar_t* linked : {L"Kestrine", L"Kestrine\\Backups"}) {
+        SCOPED_TRACE(std::string(linked, linked + std::wcslen(linked)));
+        ScratchFolder scratch(L"backuplink");
+        const std::wstring file = scratch / L"hijacker.dll";
+        testing::WriteFileBytes(file, "MZ");
+        const std::wstring canary = scratch / L"canary";
+        ASSERT_TRUE(::CreateDirectoryW(canary.c_str(), nullptr));
+        testing::WriteFileBytes(canary + L"\\system.dll", "someone's");
+        if (std::wstring(linked) != L"Kestrine") {
+            ASSERT_TRUE(::CreateDirectoryW((scratch / L"Kestrine").c_str(), nullptr));
+        }
+        ASSERT_TRUE(testing::PlantFolderLink(canary, scratch / linked));
+
+        BackupSession session(scratch / L"Kestrine\\Backups");
+        session.BeginPass();
+        EXPECT_FALSE(session.SaveFile(file));
+        EXPECT_FALSE(session.SaveFile(file));
+        EXPECT_EQ(session.Folder(), L"");
+        const std::vector<OwnFolderNote> notes = session.TakeFolderNotes();
+        ASSERT_EQ(notes.size(), 1u) << "one line for the pass, not one for each item";
+        EXPECT_EQ(OwnFolderLine(notes[0]),
+                  L"Backups Not Saved (not Kestrine's own, error 1920) : " + (scratch / linked));
+        EXPECT_EQ(CanaryNames(canary), (std::vector<std::wstring>{L".", L"..", L"system.dll"}));
+        EXPECT_EQ(testing::NamesMatching(scratch / L"*.untrusted-*"), std::vector<std::wstring>{});
+        EXPECT_TRUE(testing::RemoveFolderLink(scratch / linked));
+    }
+}
+
+// The owner probe: the running user is accepted only when a folder made
+// with the protected list reads back with that owner (as every folder does
+// under Wine); a probe name someone else made first accepts nobody, and a
+// folder the user owns is then not the program's own.
+TEST(OwnFolders, TheRunningUserIsAcceptedOnlyWhereTheProbeShowsIt) {
+    ScratchFolder scratch(L"probe");
+    OwnFolders owners(scratch.path());
+    EXPECT_EQ(owners.AcceptedOwner(), platform::CurrentUserSid());
+    EXPECT_EQ(testing::NamesMatching(scratch / L"*"), (std::vector<std::wstring>{L".", L".."})) << "the probe went";
+    ASSERT_TRUE(::CreateDirectoryW((scratch / L"mine").c_str(), nullptr));
+    EXPECT_TRUE(owners.IsOurs(platform::HeldFolder(scratch / L"mine")));
+
+    const std::wstring probe = scratch / (L"Kestrine.probe-" + std::to_wstring(::GetCurrentProcessId()));
+    ASSERT_TRUE(::CreateDirectoryW(probe.c_str(), nullptr));
+    OwnFolders squatted(scratch.path());
+    EXPECT_EQ(squatted.AcceptedOwner(), L"");
+    EXPECT_FALSE(squatted.IsOurs(platform::HeldFolder(scratch / L"mine")));
+    EXPECT_TRUE(platform::FolderExists(probe)) << "a probe name made by another is not the program's to remove";
 }
 
 // One session hashes every file of every pass: each digest is of its own

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -19,17 +20,20 @@
 namespace kestrine {
 namespace {
 
-LogFile::Clock FixedClock() { return LogFile::Clock{[] { return L"3:04:05 PM"; }, [] { return L"1/2/2026"; }}; }
+constexpr const wchar_t* kSystemLine = L"Windows 10.0.19045, 64-bit, run as administrator";
+LogFile::EntryStamp FixedStamp() {
+    return LogFile::EntryStamp{[] { return L"3:04:05 PM"; }, [] { return L"1/2/2026"; }, [] { return kSystemLine; }};
+}
 
 const std::string kEntry1 =
-    "Scanned at: 3:04:05 PM   on: 1/2/2026\r\n\r\n\r\n"
+    "Scanned at: 3:04:05 PM   on: 1/2/2026\r\nWindows 10.0.19045, 64-bit, run as administrator\r\n\r\n\r\n"
     "-- Scan 1 ---------------------------\r\nPages Reset... Done!\r\n"
     "\r\n\r\n\r\n\r\n\r\n\r\n";
 
 TEST(LogFile, FirstSaveCreatesNextAppends) {
     testing::ScratchFolder folder(L"logfile");
     testing::ScriptedPrompter prompts;
-    LogFile log(prompts, folder.path(), FixedClock());
+    LogFile log(prompts, folder.path(), FixedStamp());
     const std::wstring path = folder / L"KS LogFile.txt";
     EXPECT_EQ(log.Path(), path);
     ASSERT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -43,10 +47,10 @@ TEST(LogFile, FirstSaveCreatesNextAppends) {
 
     ASSERT_TRUE(log.SaveLogFile(L"second"));
     EXPECT_EQ(testing::ReadFileBytes(path),
-              kEntry1 + "Scanned at: 3:04:05 PM   on: 1/2/2026\r\n\r\n\r\nsecond\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+              kEntry1 + "Scanned at: 3:04:05 PM   on: 1/2/2026\r\nWindows 10.0.19045, 64-bit, run as administrator\r\n\r\n\r\nsecond\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 
     // A later run appends too.
-    LogFile later(prompts, folder.path(), FixedClock());
+    LogFile later(prompts, folder.path(), FixedStamp());
     ASSERT_TRUE(later.SaveLogFile(L"third"));
     EXPECT_EQ(testing::ReadFileBytes(path).substr(0, kEntry1.size()), kEntry1);
 }
@@ -55,7 +59,7 @@ TEST(LogFile, WritesTheAnsiCodePage) {
     ASSERT_EQ(::GetACP(), 1252u) << "the test prefix's ANSI code page";
     testing::ScratchFolder folder(L"logansi");
     testing::ScriptedPrompter prompts;
-    LogFile log(prompts, folder.path(), FixedClock());
+    LogFile log(prompts, folder.path(), FixedStamp());
     // e acute is in code page 1252; Cyrillic Zhe is not and becomes its default character.
     ASSERT_TRUE(log.SaveLogFile(L"Removed! : C:\\caf\u00e9\\x\u0416.exe"));
     const std::string bytes = testing::ReadFileBytes(log.Path());
@@ -81,6 +85,35 @@ TEST(LogFile, UsesTheSystemsTimeAndShortDateFormats) {
     EXPECT_TRUE(firstLine == narrow(before) || firstLine == narrow(after)) << firstLine;
 }
 
+// The line after the time: this prefix's Windows, which is 64-bit, and
+// whether this process's token is elevated, asked of the token here.
+TEST(LogFile, SecondLineTellsWindowsItsBitnessAndTheRights) {
+    testing::ScratchFolder folder(L"logsystem");
+    testing::ScriptedPrompter prompts;
+    LogFile log(prompts, folder.path());
+    ASSERT_TRUE(log.SaveLogFile(L"x"));
+    const std::string bytes = testing::ReadFileBytes(log.Path());
+    const std::size_t start = bytes.find("\r\n") + 2;
+    const std::string line = bytes.substr(start, bytes.find("\r\n", start) - start);
+    HANDLE token = nullptr;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const bool elevated = ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                          elevation.TokenIsElevated != 0;
+    ::CloseHandle(token);
+    const std::string rights = elevated ? ", run as administrator" : ", run without administrator rights";
+    // "Windows " and the kernel's major.minor.build.
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    const std::string version = line.substr(0, comma);
+    EXPECT_EQ(version.rfind("Windows ", 0), 0u) << line;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << line;
+    EXPECT_EQ(version.find_first_not_of("0123456789.", 8), std::string::npos) << line;
+    EXPECT_NE(line.find(", 64-bit" + rights), std::string::npos) << line;
+    EXPECT_EQ(line.size(), line.find(rights) + rights.size()) << line;
+}
+
 TEST(LogFile, DefaultsToTheProgramsFolder) {
     testing::ScriptedPrompter prompts;
     LogFile log(prompts);
@@ -92,7 +125,7 @@ TEST(LogFile, ProgramAtADriveRoot) {
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileW(file.c_str());
     testing::ScriptedPrompter prompts;
-    LogFile log(prompts, L"C:\\", FixedClock());
+    LogFile log(prompts, L"C:\\", FixedStamp());
     EXPECT_EQ(log.Path(), L"C:\\\\KS LogFile.txt");  // two backslashes in a row
     ASSERT_TRUE(log.SaveLogFile(L"-- Scan 1 ---------------------------\r\nPages Reset... Done!"));
     EXPECT_EQ(testing::ReadFileBytes(file), kEntry1);
@@ -106,7 +139,7 @@ TEST(LogFile, ProgramAtADriveRoot) {
 void SaveFailsThenSucceeds(const std::wstring& folder, const std::function<void()>& block,
                            const std::function<void()>& unblock, std::uint32_t expectedError) {
     testing::ScanRig rig;
-    LogFile log(rig.prompts, folder, FixedClock());
+    LogFile log(rig.prompts, folder, FixedStamp());
     ASSERT_TRUE(log.SaveLogFile(L"-- Scan 1 ---------------------------\r\nPages Reset... Done!"));
     rig.prompts.shown.clear();
     block();
@@ -139,7 +172,7 @@ void SaveFailsThenSucceeds(const std::wstring& folder, const std::function<void(
     ASSERT_EQ(rig.prompts.shown.size(), 1u);
     EXPECT_EQ(rig.prompts.shown[0].icon, PromptIcon::Information);
     EXPECT_EQ(testing::ReadFileBytes(log.Path()),
-              kEntry1 + "Scanned at: 3:04:05 PM   on: 1/2/2026\r\n\r\n\r\na report that cannot be saved\r\n"
+              kEntry1 + "Scanned at: 3:04:05 PM   on: 1/2/2026\r\nWindows 10.0.19045, 64-bit, run as administrator\r\n\r\n\r\na report that cannot be saved\r\n"
                         "\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
@@ -190,11 +223,61 @@ TEST(LogFile, LockedLogFileIsReportedAndLeftIntact) {
 TEST(LogFile, MissingFolderIsReported) {
     testing::ScratchFolder folder(L"lognofolder");
     testing::ScriptedPrompter prompts;
-    LogFile log(prompts, folder / L"gone", FixedClock());
+    LogFile log(prompts, folder / L"gone", FixedStamp());
     EXPECT_FALSE(log.SaveLogFile(L"x"));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].icon, PromptIcon::Critical);
     EXPECT_EQ(::GetFileAttributesW(log.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A log name planted as a link to another file: Save Log... and the /log
+// place refuse it, and the file it leads to keeps its bytes (or, when it was
+// not there, is not made).
+TEST(LogFile, ANamePlantedAsALinkIsNotWrittenThrough) {
+    enum class Link { Hard, Symbolic, SymbolicToNothing };
+    struct Case {
+        const char* what;
+        Link link;
+    };
+    const Case cases[] = {
+        {"a second hard link", Link::Hard},
+        {"a symbolic link", Link::Symbolic},
+        {"a symbolic link to a file not there yet", Link::SymbolicToNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::ScratchFolder folder(L"loglink");
+        ASSERT_TRUE(::CreateDirectoryW((folder / L"other").c_str(), nullptr));
+        const std::wstring target = folder / L"other\\kept.txt";
+        testing::WriteFileBytes(target, "not the log's\r\n");
+        const std::wstring logPath = folder / L"KS LogFile.txt";
+        if (c.link == Link::Hard)
+            ASSERT_TRUE(::CreateHardLinkW(logPath.c_str(), target.c_str(), nullptr));
+        else
+            ASSERT_TRUE(testing::PlantFileLink(target, logPath));
+        // Wine lists no link whose target is missing: planted to a file, then the file goes.
+        if (c.link == Link::SymbolicToNothing) {
+            ASSERT_TRUE(::DeleteFileW(target.c_str()));
+        }
+
+        testing::ScriptedPrompter prompts;
+        LogFile log(prompts, folder.path(), FixedStamp());
+        EXPECT_FALSE(log.SaveLogFile(L"a report"));
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].icon, PromptIcon::Critical);
+        EXPECT_NE(prompts.shown[0].text.find(logPath), std::wstring::npos);
+        // The /log place goes the same way.
+        EXPECT_FALSE(AppendLogEntry(logPath, L"a report", FixedStamp()).ok);
+
+        if (c.link == Link::SymbolicToNothing) {
+            EXPECT_EQ(::GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "made through the link";
+        } else {
+            EXPECT_EQ(testing::ReadFileBytes(target), "not the log's\r\n");
+        }
+        if (c.link != Link::Hard) {
+            EXPECT_TRUE(testing::RemoveFolderLink(logPath));
+        }
+    }
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
 // A matched file that survives the first attempt: the shell is ended before
-// the second one exactly when the user allowed it. This test runs alone
-// (SERIAL): "explorer.exe" names the prefix's own desktop process too, which
-// Wine starts for the first program that needs a desktop and
-// keeps while any program using it runs. Toolhelp lists the oldest process
-// first, so when the desktop process is older than this test's own
-// explorer.exe it is the one ended; nothing else runs then, and Wine starts
-// a new one on demand.
+// the second one exactly when the user allowed it, and the shell is the
+// Windows folder's explorer.exe in this session only: a program of another
+// folder named explorer.exe stays. (Wine runs every program in one session,
+// so another session's shell is the unit test's, of OwnSessionShells.) This
+// test runs alone (SERIAL): it puts the prefix's own C:\windows\explorer.exe
+// aside for a stand-in.
 #include "removal/matched_file_removal.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "../fixtures/unregister_marker/marker_lines.h"
@@ -35,38 +33,19 @@ using testing::StartedProcess;
 
 using testing::UniqueName;
 
-// A handle that tells when the process ends, whoever started it.
-class WatchedProcess {
-public:
-    explicit WatchedProcess(std::uint32_t id) : process_(::OpenProcess(SYNCHRONIZE, FALSE, id)) {}
-    ~WatchedProcess() {
-        if (process_ != nullptr) ::CloseHandle(process_);
-    }
-    WatchedProcess(const WatchedProcess&) = delete;
-    WatchedProcess& operator=(const WatchedProcess&) = delete;
-    bool valid() const { return process_ != nullptr; }
-    bool running() const { return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-    bool WaitForEnd() const { return ::WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0; }
-
-private:
-    HANDLE process_;
-};
-
 // A process of another name holds the file, so it survives both attempts.
 // The file is the marker library: nothing may run its code on the way.
-TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
+TEST(RemoveMatchedFile, EndsTheWindowsFoldersShellBeforeTheSecondAttemptOnlyWhenAllowed) {
     ScratchFolder scratch(L"shell");
     ASSERT_TRUE(::CreateDirectoryW((scratch / L"shell").c_str(), nullptr));
-    StartedProcess ownShell(scratch / L"shell\\explorer.exe");
+    StartedProcess namedLikeTheShell(scratch / L"shell\\explorer.exe");
+    const std::wstring shellPath = platform::WindowsFolder() + L"\\explorer.exe";
+    testing::PutAside prefixShell(shellPath);
+    ASSERT_TRUE(prefixShell.clear()) << "cannot put the prefix's explorer.exe aside";
 
     for (const bool allowed : {false, true}) {
         SCOPED_TRACE(allowed ? "shell may be ended" : "shell must stay");
-        const std::uint32_t firstShell = FindProcessId(L"explorer.exe");
-        ASSERT_NE(firstShell, 0u);
-        WatchedProcess first(firstShell);
-        ASSERT_TRUE(first.valid());
-        if (firstShell != ownShell.id())
-            std::printf("the prefix's own explorer.exe (process %u) is the first match\n", firstShell);
+        StartedProcess shell(shellPath);
 
         const std::wstring name = UniqueName(allowed ? L"allowed.dll" : L"refused.dll");
         const std::wstring path = scratch / name;
@@ -76,6 +55,7 @@ TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
         ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 
         ScanState state;
+        state.WinDir = platform::WindowsFolder();
         state.SysDir = platform::SystemFolder();
         state.ExplorerShutdownAllowed = allowed;
         RemovalLookups lookups;
@@ -83,15 +63,8 @@ TEST(RemoveMatchedFile, EndsTheShellBeforeTheSecondAttemptOnlyWhenAllowed) {
 
         EXPECT_TRUE(platform::FileExists(path));  // the caller's fresh check sees it
         EXPECT_TRUE(holder.running());
-        if (allowed) {
-            EXPECT_TRUE(first.WaitForEnd());
-            if (firstShell != ownShell.id()) {
-                EXPECT_TRUE(ownShell.running());  // one per call
-            }
-        } else {
-            EXPECT_TRUE(first.running());
-            EXPECT_TRUE(ownShell.running());
-        }
+        EXPECT_EQ(shell.running(), !allowed);
+        EXPECT_TRUE(namedLikeTheShell.running()) << "a program of another folder was taken for the shell";
         EXPECT_TRUE(testing::MarkerLines(path).empty());
     }
 }

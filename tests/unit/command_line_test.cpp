@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 namespace kestrine {
 namespace {
 
@@ -36,8 +38,16 @@ TEST(CommandLine, UnattendedRunsAndTheirProblems) {
         {{L"-SCAN"}, false, false, L"", L""},
         {{L"/Scan", L"-Restart-Shell", L"/UPDATE"}, true, true, L"", L""},
         {{L"/scan", L"/log", L"\\\\server\\share\\logs\\pc1.txt"}, false, false, L"\\\\server\\share\\logs\\pc1.txt", L""},
-        // A path that looks like an option is still the path.
-        {{L"/log", L"-scan", L"/scan"}, false, false, L"-scan", L""},
+        // What follows /log and looks like an option is the next option, not
+        // the path: "/log /scan" would write a file named "scan" at the root.
+        {{L"/log", L"/scan"}, false, false, L"", L"Not started : /log needs a path"},
+        {{L"/scan", L"/log", L"-update"}, false, true, L"", L"Not started : /log needs a path"},
+        {{L"/scan", L"/log", L"scan"}, false, false, L"scan", L""},
+        {{L"/scan", L"/log", std::wstring(kLongestLogPath, L'a')}, false, false,
+         std::wstring(kLongestLogPath, L'a'), L""},
+        // Too long: refused, and not kept, so the line goes beside the program.
+        {{L"/scan", L"/log", std::wstring(kLongestLogPath + 1, L'a')}, false, false, L"",
+         L"Not started : /log path longer than 1024 characters"},
         {{L"/scan", L"/log"}, false, false, L"", L"Not started : /log needs a path"},
         {{L"/scan", L"/log", L""}, false, false, L"", L"Not started : /log needs a path"},
         {{L"/scan", L"/scna"}, false, false, L"", L"Not started : unknown argument : /scna"},
@@ -46,6 +56,7 @@ TEST(CommandLine, UnattendedRunsAndTheirProblems) {
         {{L"/update"}, false, true, L"", L"Not started : the arguments have no /scan"},
         {{L"/check"}, false, false, L"", L"", true},
         {{L"/scan", L"/json"}, false, false, L"", L"Not started : /json needs a path"},
+        {{L"/json", L"/check"}, false, false, L"", L"Not started : /json needs a path", true},
         {{L"-CHECK", L"/update", L"/log", L"C:\\logs\\k.txt"}, false, true, L"C:\\logs\\k.txt", L"", true},
         {{L"/check", L"/scan"}, false, false, L"", L"Not started : /check cannot be combined with /scan", true},
         {{L"/check", L"/restart-shell"}, true, false, L"",
@@ -65,6 +76,29 @@ TEST(CommandLine, UnattendedRunsAndTheirProblems) {
         EXPECT_EQ(line.problem, c.problem) << shown;
         EXPECT_EQ(line.options.check, c.check) << shown;
     }
+}
+
+TEST(CommandLine, UsageAnywhereWinsOverEverythingElse) {
+    const std::vector<std::vector<std::wstring>> lines = {
+        {L"/?"}, {L"-?"}, {L"/help"}, {L"-HELP"}, {L"/scan", L"/?"}, {L"/bogus", L"/help"}, {L"/check", L"/scan", L"-?"},
+    };
+    for (const auto& arguments : lines) {
+        const CommandLine line = ReadCommandLine(arguments);
+        EXPECT_TRUE(line.usage) << arguments.size();
+        EXPECT_FALSE(line.unattended) << arguments.size();
+        EXPECT_TRUE(line.problem.empty()) << arguments.size();
+    }
+    EXPECT_FALSE(ReadCommandLine({L"/scan"}).usage);
+    // "?" without its slash is no switch.
+    EXPECT_FALSE(ReadCommandLine({L"?"}).usage);
+}
+
+TEST(CommandLine, UsageNamesEverySwitchAndExitCode) {
+    const std::wstring text = UsageText();
+    for (const wchar_t* part : {L"/scan", L"/restart-shell", L"/check", L"/log PATH", L"/json PATH", L"/update", L"/?",
+                                L"\r\n0 : ", L"\r\n1 : ", L"\r\n2 : ", L"\r\n3 : "})
+        EXPECT_NE(text.find(part), std::wstring::npos) << std::string(part, part + std::wcslen(part));
+    EXPECT_EQ(UsageTitle(), L"Kestrine");
 }
 
 }  // namespace

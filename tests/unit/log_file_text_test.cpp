@@ -15,12 +15,29 @@ TEST(LogFileText, PathBesideTheProgram) {
 }
 
 TEST(LogFileText, EntryLayout) {
-    EXPECT_EQ(LogEntryText(L"3:04:05 PM", L"1/2/2024", L"line one\r\nPages Reset... Done!"),
+    EXPECT_EQ(LogEntryText(L"3:04:05 PM", L"1/2/2024", L"Windows 10.0.19045, 64-bit, run as administrator",
+                           L"line one\r\nResult : Nothing found"),
               L"Scanned at: 3:04:05 PM   on: 1/2/2024\r\n"
+              L"Windows 10.0.19045, 64-bit, run as administrator\r\n"
               L"\r\n\r\n"
-              L"line one\r\nPages Reset... Done!\r\n"
+              L"line one\r\nResult : Nothing found\r\n"
               L"\r\n\r\n\r\n\r\n\r\n\r\n");
-    EXPECT_EQ(LogEntryText(L"t", L"d", L""), L"Scanned at: t   on: d\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(LogEntryText(L"t", L"d", L"s", L""), L"Scanned at: t   on: d\r\ns\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+TEST(LogFileText, SystemLine) {
+    struct Case {
+        const wchar_t* version;
+        bool windows64Bit, elevated;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {L"10.0.19045", true, true, L"Windows 10.0.19045, 64-bit, run as administrator"},
+        {L"10.0.22631", true, false, L"Windows 10.0.22631, 64-bit, run without administrator rights"},
+        {L"6.1.7601", false, true, L"Windows 6.1.7601, 32-bit, run as administrator"},
+        {L"", true, true, L"Windows (version unknown), 64-bit, run as administrator"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SystemLine(c.version, c.windows64Bit, c.elevated), c.line);
 }
 
 TEST(LogFileText, SavedMessage) {

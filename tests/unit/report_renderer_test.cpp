@@ -3,6 +3,7 @@
 // from what the records say was found and done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,28 @@ TEST(ReportRenderer, ControlCharactersInANameAreShownAndLeaveItOneLine) {
     }
 }
 
+// What the backups found in place of the program's own folders comes first
+// in the step, one line each; each item's "Backup failed" line stays.
+TEST(ReportRenderer, FolderNotesComeBeforeTheStepsOwnLines) {
+    ScanItem file = File(Outcome::Removed, L"C:\\windows\\x.dll");
+    file.backup = BackupState::Failed;
+    StepRecord step = Step(PassStep::FileSweep, {file});
+    step.folderNotes = {
+        OwnFolderNote{L"C:\\ProgramData\\Kestrine", L"C:\\ProgramData\\Kestrine.untrusted-2026-12-26 07-10-00", true, 0},
+        OwnFolderNote{L"C:\\ProgramData\\Kestrine\\Backups", L"", true, 1920},
+        OwnFolderNote{L"C:\\ProgramData\r\nKestrine", L"", false, 5},
+    };
+    EXPECT_EQ(Lines(RenderStep(step, StreamScan::Listed)),
+              (std::vector<std::wstring>{
+                  L"Moved Aside (not Kestrine's own) : C:\\ProgramData\\Kestrine to "
+                  L"C:\\ProgramData\\Kestrine.untrusted-2026-12-26 07-10-00",
+                  L"Backups Not Saved (not Kestrine's own, error 1920) : C:\\ProgramData\\Kestrine\\Backups",
+                  L"Backups Not Saved (error 5) : C:\\ProgramData\\r\\nKestrine",
+                  L"Removed! : C:\\windows\\x.dll",
+                  L"Backup failed : C:\\windows\\x.dll",
+              }));
+}
+
 TEST(ReportRenderer, AForgedNameCannotEndThePassOrStartAScan) {
     const std::wstring forged = L"{X}\r\nPages Reset... Done!\r\n\r\n-- Scan 2 ---------------------------\r\n";
     const auto fileWithClass = [&](Outcome classOutcome, Outcome fileOutcome = Outcome::Removed) {
@@ -187,6 +210,51 @@ TEST(ReportRenderer, AForgedNameCannotEndThePassOrStartAScan) {
             EXPECT_NE(line, L"Pages Reset... Done!") << c.what;
         }
     }
+}
+
+// The verdict that ends a completed scan counts its records: a fake service
+// stopped stays registered, so it is left; one found stopped is no finding.
+TEST(Verdict, LastLineOfACompletedScanFromItsRecords) {
+    ScanItem unsaved = File(Outcome::Removed);
+    unsaved.backup = BackupState::Failed;
+    ScanItem pageUnsaved = Page(Outcome::Reset, L"http://x/");
+    pageUnsaved.backup = BackupState::Failed;
+    ScanRecords notListed = Scan(1);
+    notListed.streams = StreamScan::NotListed;
+    struct Case {
+        const char* what;
+        ScanRecords scan;
+        const wchar_t* verdict;
+    };
+    const Case cases[] = {
+        {"nothing", Scan(1), L"Result : Nothing found"},
+        {"pages reset and the temp folder cleaned",
+         Scan(1, {Step(PassStep::TempFolder, {Item(ItemKind::TempFolder, Outcome::Attempted)}),
+                  Step(PassStep::BrowserPages, {Page(Outcome::Reset, L"http://x/")})}),
+         L"Result : Nothing found"},
+        {"a file removed, one gone before", Scan(1, {Step(PassStep::FileSweep, {File(Outcome::Removed), File(Outcome::Gone)})}),
+         L"Result : 1 removed, 0 left, 0 errors"},
+        {"a file that stays", Scan(1, {Step(PassStep::FileSweep, {File(Outcome::Left)})}),
+         L"Result : 0 removed, 1 left, 1 errors"},
+        {"a file removed without its backup", Scan(1, {Step(PassStep::FileSweep, {unsaved})}),
+         L"Result : 1 removed, 0 left, 1 errors"},
+        {"a running fake service stopped",
+         Scan(1, {Step(PassStep::Services, {Service(true, Outcome::Stopped)})}), L"Result : 0 removed, 1 left, 0 errors"},
+        {"a fake service found stopped", Scan(2, {Step(PassStep::Services, {Service(false, Outcome::Stopped)})}),
+         L"Result : Nothing found"},
+        {"a page value whose backup failed", Scan(1, {Step(PassStep::BrowserPages, {pageUnsaved})}),
+         L"Result : 0 removed, 0 left, 1 errors"},
+        {"the Windows folder not listed for streams", notListed, L"Result : 0 removed, 0 left, 1 errors"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VerdictLine(CountScan(c.scan)), c.verdict) << c.what;
+        // The last line, after the pass's end, with no line break of its own.
+        const std::wstring text = RenderScan(c.scan);
+        const std::wstring end = std::wstring(L"Pages Reset... Done!\r\n") + c.verdict;
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), end.size())), end) << c.what;
+    }
+    // A scan that did not run to its end has no verdict.
+    EXPECT_EQ(RenderScan(Unfinished(Scan(1))).find(L"Result : "), std::wstring::npos);
 }
 
 TEST(ExitCode, UnattendedRunFromItsTwoScans) {

@@ -83,6 +83,10 @@ public:
         return hasStreamScanForm;
     }
     void CloseStreamScanForm() override { calls.push_back(L"close streams"); }
+    std::vector<std::vector<FindingGroup>> findings;  // each findings window shown
+    void ShowFindings(const std::vector<FindingGroup>& groups) override { findings.push_back(groups); }
+    int findingsClosed = 0;
+    void CloseFindings() override { ++findingsClosed; }
 };
 
 class FakeVolumes final : public VolumeFlagsProbe {
@@ -187,9 +191,11 @@ public:
         if (const auto it = found.find(step); it != found.end()) record.items = it->second;
         return record;
     }
+    std::vector<StepRecord> acted;  // what each acting half was given
     // Every item acted on is removed.
     StepRecord Act(const StepRecord& step) override {
         cleaners.push_back(StepName(step.step));
+        acted.push_back(step);
         StepRecord done = step;
         for (ScanItem& item : done.items)
             if (item.outcome == Outcome::Found) item.outcome = Outcome::Removed;
@@ -197,6 +203,16 @@ public:
     }
     std::wstring backupFolder;
     std::wstring BackupFolder() const override { return backupFolder; }
+    // What the backups say of their folders after a cleaner acted, by the cleaner's name; said once.
+    std::map<std::wstring, std::vector<OwnFolderNote>> folderNotes;
+    std::vector<OwnFolderNote> TakeFolderNotes() override {
+        if (cleaners.empty()) return {};
+        const auto it = folderNotes.find(cleaners.back());
+        if (it == folderNotes.end()) return {};
+        std::vector<OwnFolderNote> taken = std::move(it->second);
+        folderNotes.erase(it);
+        return taken;
+    }
     int ShellStarts() const {
         int n = 0;
         for (const auto& c : calls) n += c == L"start shell";

@@ -21,8 +21,9 @@ const std::wstring kScan1 = L"-- Scan 1 ---------------------------\r\n";
 const std::wstring kScan2 = L"-- Scan 2 ---------------------------\r\n";
 const std::wstring kHeader = L"Kestrine Version 3.0\r\nReference List : 57\r\n\r\n";
 const std::wstring kFat = L"\r\nADS not scanned System(FAT)\r\n";
-// A completed pass's last line, with no line break.
-const std::wstring kEnd = L"Pages Reset... Done!";
+// A completed pass's last two lines, the verdict with no line break.
+const std::wstring kEnd = L"Pages Reset... Done!\r\nResult : Nothing found";
+std::wstring EndWith(const std::wstring& verdict) { return L"Pages Reset... Done!\r\nResult : " + verdict; }
 
 // Every cleaner of a completed pass, in order, and how many of them run
 // before each abort test.
@@ -361,8 +362,9 @@ TEST(ScanControl, NamedStreamsWithoutStreamScanFormScanAtOnce) {
     rig.control.OkClicked();
     EXPECT_TRUE(rig.state.NamedStreamsSupported);
     EXPECT_EQ(rig.forms.calls, (std::vector<std::wstring>{L"show streams", L"close streams", L"close streams"}));
-    // No stream scan ran, so the report must not say that none was found.
-    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n" + kEnd);
+    // No stream scan ran, so the report must not say that none was found, nor its verdict.
+    EXPECT_EQ(rig.control.ReportText(), kScan1 + kHeader + L"\r\nADS not scanned (Windows folder not listed)\r\n" +
+                                            EndWith(L"0 removed, 0 left, 1 errors"));
     EXPECT_TRUE(rig.system.calls == std::vector<std::wstring>{L"start shell"});
 }
 
@@ -407,7 +409,7 @@ TEST(ScanControl, PassRemovesAndReportsEveryRecordedStream) {
                                             L"\r\nRemoved Data Streams:\r\n"
                                             L"C:\\windows\\notepad.exe:evil.exe\r\n"
                                             L"C:\\windows\\odd:name.txt\r\n"
-                                            L"\r\n\r\n" + kEnd);
+                                            L"\r\n\r\n" + EndWith(L"6 removed, 0 left, 1 errors"));
     const std::vector<std::wstring> expected = {
         L"kill C:\\windows\\notepad.exe:evil.exe",   L"kill C:\\windows\\notepad.exe:evil.exe,",
         L"delete C:\\windows\\notepad.exe:evil.exe", L"delete C:\\windows\\notepad.exe:evil.exe,",
@@ -436,7 +438,8 @@ TEST(ScanControl, StreamSummaryWritesRemovedOnlyWhenAFreshCheckShowsTheStreamGon
                                L"\r\n\r\n";
     // The second pass runs without a new stream scan and reports the same streams again.
     EXPECT_EQ(rig.control.ReportText(),
-              kScan1 + kHeader + block + kEnd + L"\r\n\r\n" + kScan2 + kHeader + block + kEnd);
+              kScan1 + kHeader + block + EndWith(L"7 removed, 2 left, 3 errors") + L"\r\n\r\n" + kScan2 + kHeader +
+                  block + EndWith(L"7 removed, 2 left, 3 errors"));
     const std::vector<std::wstring> checks = {L"C:\\windows\\a.dll:gone.exe", wide + L":stays\u00df",
                                               L"C:\\windows\\odd:name"};
     EXPECT_EQ(rig.system.streamChecks.size(), 6u);
@@ -459,10 +462,28 @@ TEST(ScanControl, AStreamWhoseBackupFailsIsStillRemovedAndSaysSoAfterItsLine) {
                                             L"Backup failed : C:\\windows\\a.dll:evil.exe\r\n"
                                             L"Backup failed : HKEY_CURRENT_USER\\Run\\evil.exe,\r\n"
                                             L"C:\\windows\\b.dll:kept\r\n"
-                                            L"\r\n\r\n" + kEnd);
+                                            L"\r\n\r\n" + EndWith(L"6 removed, 0 left, 3 errors"));
     // Removed all the same: the content is the hijacker's.
     EXPECT_NE(std::find(rig.system.calls.begin(), rig.system.calls.end(), L"delete C:\\windows\\a.dll:evil.exe"),
               rig.system.calls.end());
+}
+
+TEST(ScanControl, WhatTheBackupsFoundInPlaceOfTheirFoldersIsSaidOnceBeforeTheStepsLines) {
+    ScanRig rig;
+    ScanItem file;
+    file.kind = ItemKind::MatchedFile;
+    file.place.path = L"C:\\windows\\evil.dll";
+    file.tries = 1;
+    file.backup = BackupState::Failed;
+    rig.system.found[PassStep::FileSweep] = {file};
+    rig.system.folderNotes[L"sweep"] = {OwnFolderNote{L"C:\\ProgramData\\Kestrine", L"", true, 1920}};
+    rig.pass.RunCleaningPass();
+    const std::wstring lines = L"Backups Not Saved (not Kestrine's own, error 1920) : C:\\ProgramData\\Kestrine\r\n"
+                               L"Removed! : C:\\windows\\evil.dll\r\nBackup failed : C:\\windows\\evil.dll\r\n";
+    const std::wstring& report = rig.control.ReportText();
+    const std::size_t at = report.find(lines);
+    ASSERT_NE(at, std::wstring::npos) << std::string(report.begin(), report.end());
+    EXPECT_EQ(report.find(L"Backups Not Saved", at + 1), std::wstring::npos) << "said once";
 }
 
 TEST(ScanControl, NoStreamsFoundIsSaidOnlyAfterTheFolderWasScanned) {
@@ -659,6 +680,90 @@ TEST(ScanControl, ACheckIsIgnoredWhileAPassRuns) {
     rig.control.OkClicked();
     EXPECT_TRUE(rig.system.finds.size() == kPassCleaners.size()) << "the check ran inside the pass";
     EXPECT_EQ(rig.control.LastCheck(), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+using testing::ScanRig;
+
+ScanItem MatchedFile(const std::wstring& path, const std::string& entry) {
+    ScanItem file;
+    file.kind = ItemKind::MatchedFile;
+    file.place.path = path;
+    file.name = path;
+    file.listEntry = entry;
+    return file;
+}
+
+// The paths of the files each pass's sweep acted on.
+std::vector<std::vector<std::wstring>> SweptFiles(const testing::FakePassSystem& system) {
+    std::vector<std::vector<std::wstring>> passes;
+    for (const StepRecord& step : system.acted) {
+        if (step.step != PassStep::FileSweep) continue;
+        passes.emplace_back();
+        for (const ScanItem& item : step.items) passes.back().push_back(item.place.path);
+    }
+    return passes;
+}
+
+// A check's findings go to the findings window; Remove Selected is scan 1 on
+// the ticked ones that its own finding half finds again exactly as they were,
+// and scan 2 is whole again.
+TEST(ScanControl, RemoveSelectedActsOnlyOnTickedFindingsThatAreStillAsFound) {
+    struct Case {
+        const char* what;
+        std::vector<ScanItem> atScan;       // what the sweep finds when the scan runs
+        std::vector<std::wstring> scan1;    // the files scan 1 acts on
+    };
+    const ScanItem a = MatchedFile(L"C:\\windows\\a.dll", "aa");
+    const ScanItem b = MatchedFile(L"C:\\windows\\b.dll", "bb");
+    const Case cases[] = {
+        {"as found", {a, b}, {L"C:\\windows\\b.dll"}},
+        {"the ticked file now matches another entry", {a, MatchedFile(L"C:\\windows\\b.dll", "cc")}, {}},
+        {"the ticked file is gone, a new one came", {a, MatchedFile(L"C:\\windows\\c.dll", "cc")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanRig rig;
+        rig.system.found[PassStep::FileSweep] = {a, b};
+        rig.control.CheckClicked();
+        ASSERT_EQ(rig.forms.findings.size(), 1u);
+        const std::vector<FindingGroup>& groups = rig.forms.findings[0];
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].title, L"Listed files");
+        ASSERT_EQ(groups[0].rows.size(), 2u);
+        EXPECT_EQ(groups[0].rows[1].kind, L"Listed file");
+        EXPECT_EQ(groups[0].rows[1].place, L"C:\\windows\\b.dll");
+
+        rig.system.found[PassStep::FileSweep] = c.atScan;
+        rig.system.acted.clear();
+        rig.prompts.answers = {Y::Yes, Y::Yes};  // the shell question, then "second"
+        rig.control.RemoveSelected({groups[0].rows[1].key});
+        ASSERT_EQ(rig.control.Scans().size(), 2u);
+        EXPECT_EQ(rig.prompts.shown.size(), 3u) << "the shell question, the notification, the rescan question";
+        const std::vector<std::vector<std::wstring>> swept = SweptFiles(rig.system);
+        ASSERT_EQ(swept.size(), 2u);
+        EXPECT_EQ(swept[0], c.scan1);
+        EXPECT_EQ(swept[1].size(), 2u) << "scan 2 acts on all it finds";
+        // A later OK is whole again, and takes the findings window away.
+        EXPECT_EQ(rig.forms.findingsClosed, 0);
+        rig.system.acted.clear();
+        rig.prompts.answers = {Y::Yes};
+        rig.control.OkClicked();
+        EXPECT_EQ(rig.forms.findingsClosed, 1);
+        ASSERT_EQ(SweptFiles(rig.system).size(), 1u);
+        EXPECT_EQ(SweptFiles(rig.system)[0].size(), 2u);
+    }
+}
+
+TEST(ScanControl, ACheckThatFindsNothingShowsNoFindingsWindow) {
+    ScanRig rig;
+    rig.control.CheckClicked();
+    EXPECT_TRUE(rig.forms.findings.empty());
 }
 
 }  // namespace
