@@ -1,5 +1,6 @@
 // Times the file sweep on a generated folder of 2,000 files (about 320 MB,
-// mixed lengths and endings) and measures the memory of hashing a 1 GiB file.
+// mixed lengths and endings), how soon an abort ends it while every
+// candidate is hashed, and measures the memory of hashing a 1 GiB file.
 // bench/file_sweep_compare.sh runs it beside clamscan and md5sum.
 //
 //   file_sweep_bench.exe DATA prepare   generate DATA (once) and the signature files
@@ -304,6 +305,37 @@ int SweepFigures(const Data& data) {
     for (int i = 0; i < kFiles; ++i)
         if (Watched(i)) everyLength.sizes.push_back(std::to_string(FileLength(i)));
     std::printf("hash_all_candidates_ms=%.1f\n", Best(3, [&] { return Sweep(data.sweep(), data.empty(), everyLength).ms; }));
+
+    // An abort while the pool hashes every candidate, at five moments of the
+    // walk: the longest time from the abort to the end of the finding (the
+    // files still hashed stop, those walked before are given their first chunk).
+    {
+        double longest = 0;
+        for (int k = 1; k <= 5; ++k) {
+            ScanState state;
+            state.WinDir = data.sweep();
+            state.SysDir = data.empty();
+            ReferenceList list;
+            list.Sizes = everyLength.sizes;
+            list.Digests = everyLength.digests;
+            PrepareLookup(list);
+            NoReport report;
+            NoStatus status;
+            NoBackups backups;
+            const double start = Now();
+            double abortedAt = 0;
+            FileSweep sweep(PassContext{state, report, status, list, backups}, [&] {
+                platform::PumpPendingEvents();
+                if (!state.AbortRequested && Now() - start > 40.0 * k) {
+                    state.AbortRequested = true;
+                    abortedAt = Now();
+                }
+            });
+            sweep.Find();
+            if (abortedAt > 0) longest = std::max(longest, Now() - abortedAt);
+        }
+        std::printf("abort_to_end_longest_ms=%.1f\n", longest);
+    }
 
     // No extra length matches: the maximal list against a 2-entry list.
     const Lists noMatch = MaximalList(data, false);

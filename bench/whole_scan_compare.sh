@@ -9,6 +9,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
 build="$(cd "${1:-$WINDOWS_BUILD}" && pwd)"
+# The display is the environment's: the prefix's desktop and the program's windows share it.
+[[ -n ${DISPLAY:-} ]] || { echo "whole scan: no DISPLAY; run it through scripts/bench.sh or inside a display"; exit 1; }
 sweep_data="$build/bench-data"
 data="$build/whole-scan-data"
 out="$build/bench"
@@ -35,6 +37,9 @@ wine "$out/whole_scan_bench.exe" prepare 'C:\windows' 'C:\kestrine' "$(winpath "
   >"$out/whole_scan_prepare.txt" 2>&1 </dev/null
 tr -d '\r' <"$out/whole_scan_prepare.txt"
 cat "$windows"/* >/dev/null 2>&1 || true  # warm, as clamscan finds them
+# Wine's system32\explorer.exe is what the pass takes for a fake shell and
+# removes; the prefix's desktop starts from it, so it goes back before each scan.
+cp "$windows/system32/explorer.exe" "$data/system32-explorer.exe"
 
 # Best of three scans of a list, each on the folder as planted.
 best_scan() {
@@ -42,6 +47,7 @@ best_scan() {
   cp "$1" "$program/reflist.dll"
   for run in 1 2 3; do
     wine "$out/whole_scan_bench.exe" restore 'C:\windows' "$(winpath "$data")" >/dev/null 2>&1 </dev/null
+    cp "$data/system32-explorer.exe" "$windows/system32/explorer.exe"
     rm -rf "$backups_folder"
     wine "$out/whole_scan_bench.exe" run 'C:\kestrine' >"$out/whole_scan_run.txt" 2>&1 </dev/null || true
     tr -d '\r' <"$out/whole_scan_run.txt" >"$out/whole_scan_run.values"

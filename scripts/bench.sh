@@ -5,7 +5,8 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/setup.sh"
-build_windows
+build_native
+build_windows -DKESTRINE_NATIVE_REFLIST="$NATIVE_BUILD/reflist"
 stop_prefix_on_exit "$WINDOWS_BUILD/benchprefix"
 in_display bash -c '
   set -euo pipefail
@@ -24,4 +25,6 @@ in_display bash -c '
   "$1/bench/file_sweep_compare.sh" "$3" || { echo "file_sweep_bench.exe failed"; status=1; }
   echo "== whole_scan_bench.exe"
   "$1/bench/whole_scan_compare.sh" "$3" || { echo "whole_scan_bench.exe failed"; status=1; }
+  echo "== real_pc_compare.sh"
+  "$1/bench/real_pc_compare.sh" "$3" || { echo "real_pc_compare.sh failed"; status=1; }
   exit $status' _ "$ROOT" "$WINDOWS_BUILD/benchprefix" "$WINDOWS_BUILD"

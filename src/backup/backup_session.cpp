@@ -24,6 +24,47 @@ std::wstring NowFolderName() {
     return BackupFolderName(now.year, now.month, now.day, now.hour, now.minute, now.second);
 }
 
+// A file's content and its manifest entry, all but the item's name.
+struct FileRead {
+    ManifestEntry entry;
+    std::string bytes;
+};
+
+std::optional<FileRead> ReadForBackup(const std::wstring& path, const platform::Md5Provider& md5) {
+    platform::FileBytes read = platform::ReadWholeFile(path);
+    if (!read.result.ok) return std::nullopt;
+    const auto digest = md5.OfBytes(read.bytes);
+    if (!digest) return std::nullopt;
+    FileRead out;
+    out.entry.kind = BackupKind::File;
+    out.entry.place = path;
+    out.entry.size = read.bytes.size();
+    const std::string digestText = DigestText(*digest);
+    out.entry.md5.assign(digestText.begin(), digestText.end());
+    const platform::FileStamp stamp = platform::ReadFileStamp(path);
+    if (stamp.result.ok) out.entry.stamp = SavedFileStamp{stamp.attributes, stamp.created, stamp.written};
+    out.bytes = std::move(read.bytes);
+    return out;
+}
+
+// A copy that came out short would restore a damaged file: it is removed.
+bool WriteCopy(const std::wstring& path, const std::string& bytes) {
+    if (!platform::WriteWholeFile(path, bytes).ok || platform::FileLength(path) != bytes.size()) {
+        platform::DeleteFilePath(path);
+        return false;
+    }
+    return true;
+}
+
+class CopyMadeAhead final : public FileCopy {
+public:
+    ~CopyMadeAhead() override {
+        if (!path.empty()) platform::DeleteFilePath(path);
+    }
+    std::wstring path;  // the copy while it is not listed; empty when none was made
+    ManifestEntry entry;
+};
+
 }  // namespace
 
 std::wstring ProgramDataKestrineFolder() {
@@ -96,10 +137,11 @@ bool BackupSession::Store(ManifestEntry entry, const std::string& bytes) {
     if (!MakeFolder()) return false;
     entry.name = BackupItemName(next_, entry.kind);
     const std::wstring itemPath = Joined(folder_, entry.name);
-    if (!platform::WriteWholeFile(itemPath, bytes).ok || platform::FileLength(itemPath) != bytes.size()) {
-        platform::DeleteFilePath(itemPath);
-        return false;
-    }
+    if (!WriteCopy(itemPath, bytes)) return false;
+    return List(entry, itemPath);
+}
+
+bool BackupSession::List(const ManifestEntry& entry, const std::wstring& itemPath) {
     // Appended and flushed, one line at a time: a write cut short leaves the
     // lines before it whole, and the manifest reader drops a last line
     // without its line break. Replacing the file whole each time cost three
@@ -121,19 +163,32 @@ const platform::Md5Provider& BackupSession::Md5() {
 }
 
 bool BackupSession::SaveFile(const std::wstring& path) {
-    const platform::FileBytes read = platform::ReadWholeFile(path);
-    if (!read.result.ok) return false;
-    const auto digest = Md5().OfBytes(read.bytes);
-    if (!digest) return false;
-    ManifestEntry entry;
-    entry.kind = BackupKind::File;
-    entry.place = path;
-    entry.size = read.bytes.size();
-    const std::string digestText = DigestText(*digest);
-    entry.md5.assign(digestText.begin(), digestText.end());
-    const platform::FileStamp stamp = platform::ReadFileStamp(path);
-    if (stamp.result.ok) entry.stamp = SavedFileStamp{stamp.attributes, stamp.created, stamp.written};
-    return Store(entry, read.bytes);
+    const std::optional<FileRead> read = ReadForBackup(path, Md5());
+    return read && Store(read->entry, read->bytes);
+}
+
+std::unique_ptr<FileCopy> BackupSession::CopyAhead(const std::wstring& path, const platform::Md5Provider& md5) const {
+    auto copy = std::make_unique<CopyMadeAhead>();
+    std::optional<FileRead> read = ReadForBackup(path, md5);
+    if (!read || folder_.empty()) return copy;
+    const std::wstring copyPath = Joined(folder_, L"ahead-" + std::to_wstring(++copiesAhead_) + L".tmp");
+    if (!WriteCopy(copyPath, read->bytes)) return copy;
+    copy->path = copyPath;
+    copy->entry = std::move(read->entry);
+    return copy;
+}
+
+bool BackupSession::ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy) {
+    auto* made = dynamic_cast<CopyMadeAhead*>(copy.get());
+    if (!made) return SaveFile(path);
+    // The copy's failure is the backup's: the file is not read a second time.
+    if (made->path.empty() || !MakeFolder()) return false;
+    ManifestEntry entry = made->entry;
+    entry.name = BackupItemName(next_, entry.kind);
+    const std::wstring itemPath = Joined(folder_, entry.name);
+    if (!platform::RenameFile(made->path, itemPath).ok) return false;
+    made->path.clear();
+    return List(entry, itemPath);
 }
 
 bool BackupSession::SaveKey(platform::RegistryRoot root, const std::wstring& path) {

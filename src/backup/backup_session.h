@@ -2,7 +2,10 @@
 // The backups of one pass: a folder under the backups folder named for the
 // pass's start, made when the first item is saved, so a pass that removes
 // nothing leaves none. Each item gets the next number; backup.txt lists them
-// all. An item whose names a .reg file cannot carry is not saved.
+// all. An item whose names a .reg file cannot carry is not saved. A file's
+// copy may be made ahead under a name of its own and take its number when
+// it is listed, so that copies are made at once on several threads.
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -38,6 +41,11 @@ public:
     std::wstring Folder() const override { return folder_; }
     std::vector<OwnFolderNote> TakeFolderNotes() override;
 
+    // The pass's folder is made first, so that copies made ahead go into it.
+    bool ReadyCopies() override { return MakeFolder(); }
+    std::unique_ptr<FileCopy> CopyAhead(const std::wstring& path, const platform::Md5Provider& md5) const override;
+    bool ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy) override;
+
 private:
     // Makes the backups folder and its parent when missing and holds them as
     // the program's own; false when that cannot be had, and then for the
@@ -47,6 +55,9 @@ private:
     bool StoreKey(platform::RegistryRoot root, const std::wstring& path, const std::wstring& accessList);
     // Writes the item and its manifest line; false when either fails.
     bool Store(ManifestEntry entry, const std::string& bytes);
+    // Appends the manifest line of the item written at itemPath, which is
+    // removed when the line cannot be written.
+    bool List(const ManifestEntry& entry, const std::wstring& itemPath);
     // Acquired for the first file and kept: acquiring costs more than
     // hashing a small file. One that failed is tried again next time.
     const platform::Md5Provider& Md5();
@@ -63,6 +74,7 @@ private:
     OwnFolders* owners_;
     bool baseFailed_ = false;  // this pass cannot have its folders
     std::vector<OwnFolderNote> notes_;
+    mutable std::atomic<std::size_t> copiesAhead_{0};  // names the copies made ahead
 };
 
 // "<ProgramData>\Kestrine", where the program keeps what it acts on later;

@@ -10,4 +10,10 @@ std::wstring ValuePlace(platform::RegistryRoot root, const std::wstring& keyPath
     return KeyPlace(root, keyPath) + L"\\" + name;
 }
 
+std::unique_ptr<FileCopy> Backups::CopyAhead(const std::wstring&, const platform::Md5Provider&) const {
+    return nullptr;
+}
+
+bool Backups::ListCopy(const std::wstring& path, std::unique_ptr<FileCopy>) { return SaveFile(path); }
+
 }  // namespace kestrine

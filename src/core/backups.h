@@ -2,13 +2,25 @@
 // What a cleaner calls before it deletes or changes anything: one call per
 // item, saving it into the pass's backup folder. False when the backup could
 // not be made; the item's record then says so.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/scan_records.h"
 #include "platform/registry.h"
 
+namespace kestrine::platform {
+class Md5Provider;
+}
+
 namespace kestrine {
+
+// A file's copy made ahead of its backup (Backups::CopyAhead); one never
+// listed leaves nothing behind when it goes.
+class FileCopy {
+public:
+    virtual ~FileCopy() = default;
+};
 
 class Backups {
 public:
@@ -28,6 +40,19 @@ public:
     // What was found in place of the program's own folders since the last
     // call (a squatter moved aside, or why nothing could be saved), once each.
     virtual std::vector<OwnFolderNote> TakeFolderNotes() { return {}; }
+
+    // A file's backup in two halves, so that the copies of several files can
+    // be made at once while their items wait. ReadyCopies, on the caller's
+    // thread, before any CopyAhead: false when no copy is made ahead.
+    // CopyAhead reads, hashes (with the provider given) and writes the copy;
+    // it may run on other threads, alongside other CopyAhead calls and the
+    // caller's other calls, BeginPass excepted. ListCopy, on the caller's thread, makes
+    // the copy an item of the pass as SaveFile would (its manifest line
+    // appended and flushed), and without a copy saves the file as SaveFile
+    // does; its answer is SaveFile's. By default no copy is made ahead.
+    virtual bool ReadyCopies() { return false; }
+    virtual std::unique_ptr<FileCopy> CopyAhead(const std::wstring& path, const platform::Md5Provider& md5) const;
+    virtual bool ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy);
 };
 
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.

@@ -197,6 +197,12 @@ Win32Result DeleteFilePath(const std::wstring& path) {
     return Win32Result::Failure(::GetLastError());
 }
 
+Win32Result RenameFile(const std::wstring& from, const std::wstring& to) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Win32Result::Success();
+    return Win32Result::Failure(::GetLastError());
+}
+
 Win32Result MakeFolder(const std::wstring& path) {
     if (::CreateDirectoryW(path.c_str(), nullptr)) return Win32Result::Success();
     return Win32Result::Failure(::GetLastError());

@@ -49,6 +49,9 @@ Win32Result ReplaceFileContent(const std::wstring& path, const std::wstring& tem
 Win32Result WriteNewFile(const std::wstring& path, const std::string& bytes);
 
 Win32Result DeleteFilePath(const std::wstring& path);
+// Gives the file the new path on the same volume, replacing a file there;
+// returns once the move is on the disk.
+Win32Result RenameFile(const std::wstring& from, const std::wstring& to);
 // One new folder; its parent must exist.
 Win32Result MakeFolder(const std::wstring& path);
 // Asks the system to delete the file when it next starts, for a file that

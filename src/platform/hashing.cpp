@@ -68,8 +68,8 @@ std::optional<std::string> Md5Provider::OfBytes(std::string_view data) const {
     return md5.Finish();
 }
 
-std::optional<std::string> Md5Provider::OfFile(const std::wstring& path,
-                                               const std::function<void()>& betweenChunks) {
+std::optional<std::string> Md5Provider::OfFile(const std::wstring& path, const std::function<void()>& betweenChunks,
+                                               const std::atomic<bool>* stop) {
     KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return std::nullopt;
@@ -84,6 +84,8 @@ std::optional<std::string> Md5Provider::OfFile(const std::wstring& path,
         if (got == 0) break;
         if (!md5.Add(chunk, got)) return std::nullopt;
         if (betweenChunks) betweenChunks();
+        // A short chunk is the last: only the read that says so is left.
+        if (stop && got == kHashChunkBytes && stop->load(std::memory_order_relaxed)) return std::nullopt;
     }
     return md5.Finish();
 }

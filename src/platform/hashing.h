@@ -1,6 +1,7 @@
 #pragma once
 // MD5 digests through the system's cryptographic provider ("Microsoft
 // Enhanced Cryptographic Provider v1.0", PROV_RSA_FULL, no key store).
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,9 +30,12 @@ public:
     // The digest bytes of the file's whole content, fed to the provider in
     // chunks so that memory use does not grow with the file; nothing when the
     // file cannot be opened or read or a provider call fails. betweenChunks,
-    // when given, runs after every chunk.
+    // when given, runs after every chunk. Once stop, when given, is set, no
+    // chunk after a whole one is read and the result is nothing: a file
+    // shorter than a chunk is always hashed whole.
     // The chunk buffer is kept for the provider's next file.
-    std::optional<std::string> OfFile(const std::wstring& path, const std::function<void()>& betweenChunks = {});
+    std::optional<std::string> OfFile(const std::wstring& path, const std::function<void()>& betweenChunks = {},
+                                      const std::atomic<bool>* stop = nullptr);
 
 private:
     struct ContextTag {

@@ -10,7 +10,7 @@
 namespace kestrine {
 
 // Appends to candidates the full path of every entry of the folder itself
-// (not of its sub-folders) that has a watched ending and is not one of the
+// (not of its sub-folders) that has a watched ending (in any case) and is not one of the
 // protected names (ProtectedNames); a folder with such a
 // name is collected too. letEventsRun runs after every entry, and the listing
 // stops once AbortRequested is set. A listing that breaks off with an

@@ -1,12 +1,19 @@
 #include "sweep/file_sweep.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/item_places.h"
 #include "core/status_throttle.h"
+#include "platform/file_hash_pool.h"
 #include "platform/files.h"
+#include "platform/hashing.h"
+#include "reflist/digest_text.h"
 #include "removal/restart_removal.h"
 #include "sweep/candidate_files.h"
 #include "sweep/sweep_rules.h"
@@ -17,6 +24,23 @@ namespace {
 // Drawing a status line costs about half a millisecond under Wine, more
 // than examining most candidates.
 constexpr std::uint64_t kStatusIntervalMs = 50;
+// How long a wait for a digest lasts before the window's events run and an
+// abort is looked for: well inside the 100 ms a click may take to be seen.
+constexpr std::uint32_t kPoolWaitMs = 15;
+// MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
+constexpr std::size_t kMostHashWorkers = 8;
+// How far the walk runs ahead of the digest taken: far enough that a large
+// file at the head leaves no worker idle. Each file ahead is still opened
+// and read up to its first chunk after an abort (about 0.15 ms a file under
+// Wine, whose server opens one file at a time, and 2 ms a chunk), so both
+// bound the time an abort takes to about 50 ms.
+constexpr std::size_t kMostFilesAhead = 256;
+constexpr std::uint64_t kMostFirstChunksAhead = 32ull << 20;
+// A copy holds its file whole until it is written; the files given to the
+// pool to copy stay within this (or are the one next to be removed).
+constexpr std::uint64_t kMostCopyBytesAhead = 64ull << 20;
+
+std::size_t PoolWorkers() { return std::min<std::size_t>(platform::ProcessorCount(), kMostHashWorkers); }
 
 }  // namespace
 
@@ -39,12 +63,57 @@ StepRecord FileSweep::Find() {
     // Drawn at the latest when the walk ends, however it ends.
     StatusThrottle status(context_.status, kStatusIntervalMs, seams_.now);
     const ReferenceLookup& lookup = context_.list.Lookup;
+    // The candidates whose length is listed are hashed on the pool while the
+    // walk goes on; their digests are taken here, in the walk's order, so
+    // the items, their order and all that reads the machine for them stay
+    // on this thread.
+    std::optional<platform::FileHashPool> pool;
+    struct Hashing {
+        std::size_t candidate;
+        std::size_t sizeEntries;  // from the length the walk saw: the file is hashed as it is then
+        std::uint64_t firstChunk;  // what an abort still reads of it, at most
+    };
+    std::deque<Hashing> hashing;  // the candidates on the pool, oldest first
+    std::uint64_t firstChunksAhead = 0;
+    bool stopped = false;
+    const auto stop = [&] {
+        found.aborted = true;
+        status.SetDoingLine(L"Abort called by User.");
+        if (pool) pool->Stop();
+    };
+    // Takes the oldest digest: at once, or by waiting with the window alive.
+    // False when there is none yet (or none at all) and wait is false, or
+    // when the sweep stops.
+    const auto takeOne = [&](bool wait) {
+        if (hashing.empty()) return false;
+        std::optional<platform::PooledDigest> digest = pool->TakeNext(0);
+        while (!digest) {
+            if (!wait) return false;
+            digest = pool->TakeNext(kPoolWaitMs);
+            if (digest) break;
+            status.DrawIfDue();
+            letEventsRun();
+            if (context_.state.AbortRequested && !found.aborted) stop();
+        }
+        const Hashing taken = hashing.front();
+        hashing.pop_front();
+        firstChunksAhead -= taken.firstChunk;
+        // What was walked before the abort is still taken, up to the first
+        // file the abort cut short.
+        if (digest->stopped) {
+            stopped = true;
+            return false;
+        }
+        Examine(candidates[taken.candidate], taken.sizeEntries,
+                digest->digest ? DigestText(*digest->digest) : std::string(), found);
+        return true;
+    };
+    const std::size_t workers = PoolWorkers();
     const auto count = static_cast<std::int64_t>(candidates.size());
-    for (std::int64_t i = 0; i < count; ++i) {
+    for (std::int64_t i = 0; i < count && !found.aborted; ++i) {
         if (context_.state.AbortRequested) {
-            found.aborted = true;
-            status.SetDoingLine(L"Abort called by User.");
-            return found;
+            stop();
+            break;
         }
         const std::int32_t percent = SweepPercent(i, count);
         const std::wstring& path = candidates[static_cast<std::size_t>(i)];
@@ -53,39 +122,105 @@ StepRecord FileSweep::Find() {
         status.SetScannedLine(SweepProgressLine(percent, i, count));
         status.DrawIfDue();
         letEventsRun();
-        if (!lookup.HasDigests()) continue;
-        const auto length = platform::FileLength(path);
-        if (!length) continue;  // gone, or a folder
-        const std::size_t sizeEntries = lookup.SizeEntriesFor(*length);
-        if (sizeEntries == 0) continue;
-        const std::string digest = fingerprints_.FileMD5(path, letEventsRun);
-        const std::size_t digestEntries = lookup.DigestEntriesFor(digest);
-        if (digestEntries == 0) continue;
-        ScanItem item;
-        item.kind = ItemKind::MatchedFile;
-        item.place = FileItemPlace(path);
-        item.name = path;
-        item.listEntry = digest;
-        item.matches = static_cast<std::uint64_t>(sizeEntries) * digestEntries;
-        // A damaged or wrong list must not cost Windows its own files; a
-        // restart mark on one would go through unchecked at boot.
-        if (seams_.isProtected(path)) {
-            item.outcome = Outcome::ProtectedKept;
-        } else {
-            const PathParts parts = SplitAtLastBackslash(path);
-            item.parts = FindMatchedFileParts(path, parts.name, lookups_.registrations);
+        if (lookup.HasDigests()) {
+            const auto length = platform::FileLength(path);
+            // Gone, or a folder, or a length not on the list: never hashed.
+            const std::size_t sizeEntries = length ? lookup.SizeEntriesFor(*length) : 0;
+            if (sizeEntries != 0) {
+                if (!pool) pool.emplace(workers);
+                pool->Add(path);
+                const std::uint64_t firstChunk = std::min<std::uint64_t>(*length, platform::kHashChunkBytes);
+                hashing.push_back({static_cast<std::size_t>(i), sizeEntries, firstChunk});
+                firstChunksAhead += firstChunk;
+            }
         }
-        found.items.push_back(std::move(item));
+        while (takeOne(false)) {
+        }
+        // What waits is only a path; the chunks stay one per worker.
+        while (!found.aborted && (hashing.size() >= kMostFilesAhead || firstChunksAhead >= kMostFirstChunksAhead))
+            takeOne(true);
+    }
+    while (!stopped && takeOne(true)) {
     }
     return found;
+}
+
+void FileSweep::Examine(const std::wstring& path, std::size_t sizeEntries, const std::string& digest,
+                        StepRecord& found) {
+    const std::size_t digestEntries = context_.list.Lookup.DigestEntriesFor(digest);
+    if (digestEntries == 0) return;
+    ScanItem item;
+    item.kind = ItemKind::MatchedFile;
+    item.place = FileItemPlace(path);
+    item.name = path;
+    item.listEntry = digest;
+    item.matches = static_cast<std::uint64_t>(sizeEntries) * digestEntries;
+    // A damaged or wrong list must not cost Windows its own files; a
+    // restart mark on one would go through unchecked at boot.
+    if (seams_.isProtected(path)) {
+        item.outcome = Outcome::ProtectedKept;
+    } else {
+        const PathParts parts = SplitAtLastBackslash(path);
+        item.parts = FindMatchedFileParts(path, parts.name, lookups_.registrations);
+    }
+    found.items.push_back(std::move(item));
 }
 
 StepRecord FileSweep::Remove(const StepRecord& found) {
     StepRecord done = found;
     const bool abortedBefore = context_.state.AbortRequested;
-    for (ScanItem& item : done.items) {
+    const auto abortCame = [&] { return !abortedBefore && context_.state.AbortRequested; };
+    Backups& backups = context_.backups;
+    // The files' copies are made on the pool, in the items' order, ahead of
+    // and while the removals go on; each is listed (its manifest line
+    // appended and flushed) just before its file is removed. The copies are
+    // declared before the pool, whose workers must be gone before they are;
+    // a copy never listed is deleted as it goes.
+    std::vector<std::unique_ptr<FileCopy>> copies(done.items.size());
+    struct ToCopy {
+        std::size_t item;
+        std::uint64_t length;
+    };
+    std::vector<ToCopy> toCopy;
+    bool anyThere = false;  // a pass whose files have all gone makes no backup folder
+    for (std::size_t i = 0; i < done.items.size(); ++i) {
+        if (done.items[i].outcome != Outcome::Found) continue;
+        const auto length = platform::FileLength(done.items[i].place.path);
+        anyThere = anyThere || length.has_value();
+        toCopy.push_back({i, length.value_or(0)});
+    }
+    std::optional<platform::FileHashPool> pool;
+    if (anyThere && backups.ReadyCopies()) pool.emplace(PoolWorkers());
+    std::size_t given = 0, taken = 0;
+    std::uint64_t bytesAhead = 0;  // of the copies given and not taken
+    const auto give = [&] {
+        for (; given < toCopy.size(); ++given) {
+            const ToCopy& next = toCopy[given];
+            if (given > taken && bytesAhead + next.length > kMostCopyBytesAhead) break;
+            bytesAhead += next.length;
+            pool->Run([&backups, &copies, i = next.item, path = done.items[next.item].place.path](
+                          const platform::Md5Provider& md5) { copies[i] = backups.CopyAhead(path, md5); });
+        }
+    };
+    // Waits with the window alive for the copy of the next item; false when
+    // an abort comes first.
+    const auto takeCopy = [&] {
+        give();
+        std::optional<platform::PooledDigest> ready = pool->TakeNext(0);
+        while (!ready) {
+            letEventsRun_();
+            if (abortCame()) return false;
+            ready = pool->TakeNext(kPoolWaitMs);
+        }
+        bytesAhead -= toCopy[taken].length;
+        ++taken;
+        give();
+        return true;
+    };
+    for (std::size_t i = 0; i < done.items.size(); ++i) {
+        ScanItem& item = done.items[i];
         if (item.outcome != Outcome::Found) continue;
-        if (!abortedBefore && context_.state.AbortRequested) {
+        if (abortCame() || (pool && !takeCopy())) {
             done.aborted = true;
             break;
         }
@@ -98,7 +233,8 @@ StepRecord FileSweep::Remove(const StepRecord& found) {
         }
         const PathParts parts = SplitAtLastBackslash(path);
         // Saved once, before the first attempt: later pairs see the same file.
-        item.backup = BackupStateOf(context_.backups.SaveFile(path));
+        // Without a copy made ahead, it is saved now.
+        item.backup = BackupStateOf(backups.ListCopy(path, std::move(copies[i])));
         std::vector<ScanItem> toRemove = std::move(item.parts);
         item.parts.clear();
         bool survived = false;

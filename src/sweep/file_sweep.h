@@ -38,24 +38,38 @@ public:
     // item with the outcome ProtectedKept and nothing with it. Matches
     // against the list's prepared lookup. The status lines and the progress
     // bar are drawn at most every 50 ms, and always as the sweep ends.
-    // letEventsRun runs after every listed entry, every hashed chunk and
-    // every candidate; AbortRequested is honoured in the listing and at the
-    // start of each candidate: the record is then aborted, with what was
-    // found before. Changes nothing on the machine.
+    // The candidates whose length is listed are hashed on a few worker
+    // threads (min(cores, 8)) while the walk goes on, and their digests are
+    // taken in the candidates' order, so the items and their order are those
+    // of one file after another. letEventsRun runs on the calling thread
+    // only: after every listed entry and every candidate, and every 15 ms
+    // while a digest is waited for. AbortRequested is honoured in the
+    // listing, at the start of each candidate and in those waits: the files
+    // still hashed stop before their next chunk, and the record is aborted
+    // with what was found among the candidates walked before, up to the
+    // first file the abort cut short. Changes nothing on the machine.
     StepRecord Find();
 
     // The acting half: each file found is backed up once, then removed with
     // RemoveMatchedFile once for every pair of matching entries while it
     // survives with the same length and digest; a file that survives them
     // all is marked for deletion at restart (RemovedAtRestart, when the
-    // system took the mark). An abort that stopped the finding lets what it
-    // found go; one that comes while files are removed stops before the next.
+    // system took the mark). The backups' copies are made on the pool, in
+    // the items' order and a few files ahead (at most 64 MB of them, or the
+    // next one), while the files before them are removed; each copy is
+    // listed in the manifest just before its file is removed, so no file
+    // goes before its backup is saved or known to have failed. An abort that
+    // stopped the finding lets what it found go; one that comes while files
+    // are removed stops before the next, also while its copy is waited for.
     StepRecord Remove(const StepRecord& found);
 
     // A removal of this sweep ended the shell, which the pass then starts again.
     bool EndedShell() const { return endedShell_; }
 
 private:
+    // One hashed candidate, on this thread: an item when its digest is listed.
+    void Examine(const std::wstring& path, std::size_t sizeEntries, const std::string& digest, StepRecord& found);
+
     PassContext context_;
     std::function<void()> letEventsRun_;
     SweepSeams seams_;

@@ -33,9 +33,11 @@ bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
 bool HasWatchedEnding(const std::wstring& name) {
     static const wchar_t* const kEndings[] = {L".exe", L".dat", L".dll", L".bak", L".$$$", L"html"};
     if (name.size() < 4) return false;
+    // Windows names its files in any case ("SETUP.EXE"): a listed file in
+    // capitals must be looked at. A match still takes its length and digest.
     const std::wstring last = name.substr(name.size() - 4);
     for (const wchar_t* ending : kEndings)
-        if (last == ending) return true;
+        if (EqualIgnoringCase(last, ending)) return true;
     return false;
 }
 

@@ -8,7 +8,7 @@
 namespace kestrine {
 
 // True when the name's last four characters are ".exe", ".dat", ".dll",
-// ".bak", ".$$$" or "html", letter case included.
+// ".bak", ".$$$" or "html", ignoring the case of A to Z (".EXE", ".Dll").
 bool HasWatchedEnding(const std::wstring& name);
 
 // The 42 names the sweep never collects, in their fixed order.

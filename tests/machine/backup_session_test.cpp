@@ -9,16 +9,21 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "backup/backup_restore.h"
 #include "backup/key_export.h"
+#include "platform/file_hash_pool.h"
+#include "platform/file_stamps.h"
 #include "backup/own_folders.h"
 #include "core/report_renderer.h"
 #include "platform/access_lists.h"
 #include "platform/held_folder.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "platform/folders.h"
 #include "platform/hashing.h"
 #include "backup/restore_places.h"
@@ -415,6 +420,72 @@ TEST(BackupSession, EachSavedFileHasTheDigestOfItsOwnContent) {
                 << pass[i].name;
         }
     }
+}
+
+// Copies made on several threads at once become items in the order they are
+// listed, numbered on with the items saved between them, each as SaveFile
+// saves it; a copy that failed lists nothing, and one never listed leaves
+// no file behind.
+TEST(BackupSession, CopiesMadeAheadAreListedAsSaveFileSavesThem) {
+    ScratchFolder scratch(L"backups");
+    struct Planted { const wchar_t* name; std::string bytes; };
+    const Planted planted[] = {
+        {L"large.dll", std::string(3 << 20, 'q') + "tail"},
+        {L"empty.dll", ""},
+        {L"small.exe", "MZ small"},
+    };
+    std::vector<std::wstring> files;
+    for (const Planted& p : planted) {
+        files.push_back(scratch / p.name);
+        testing::WriteFileBytes(files.back(), p.bytes);
+    }
+    const std::wstring missing = scratch / L"never there.dll";
+    const std::wstring saved = scratch / L"saved.dll";
+    testing::WriteFileBytes(saved, "saved the usual way");
+
+    BackupSession session(scratch / L"KS Backups");
+    session.BeginPass();
+    ASSERT_TRUE(session.ReadyCopies());
+    std::vector<std::wstring> copied = files;
+    copied.push_back(missing);
+    copied.push_back(files[2]);  // copied, then dropped
+    std::vector<std::unique_ptr<FileCopy>> copies(copied.size());
+    {
+        platform::FileHashPool pool(3);
+        for (std::size_t i = 0; i < copied.size(); ++i)
+            pool.Run([&, i](const platform::Md5Provider& md5) { copies[i] = session.CopyAhead(copied[i], md5); });
+        for (std::size_t i = 0; i < copied.size(); ++i)
+            while (!pool.TakeNext(1000)) {
+            }
+    }
+    EXPECT_TRUE(session.ListCopy(files[2], std::move(copies[2])));
+    EXPECT_TRUE(session.SaveFile(saved));
+    EXPECT_TRUE(session.ListCopy(files[0], std::move(copies[0])));
+    EXPECT_FALSE(session.ListCopy(missing, std::move(copies[3])));
+    EXPECT_TRUE(session.ListCopy(files[1], std::move(copies[1])));
+    copies[4].reset();
+    EXPECT_TRUE(session.ListCopy(saved, nullptr)) << "without a copy, the file is saved then";
+
+    const std::vector<std::wstring> order = {files[2], saved, files[0], files[1], saved};
+    const std::vector<ManifestEntry> manifest = ManifestOf(session.Folder());
+    ASSERT_EQ(manifest.size(), order.size());
+    std::set<std::wstring> names = {L"backup.txt"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string bytes = testing::ReadFileBytes(order[i]);
+        EXPECT_EQ(manifest[i].name, BackupItemName(i + 1, BackupKind::File));
+        EXPECT_EQ(manifest[i].place, order[i]);
+        EXPECT_EQ(manifest[i].size, bytes.size());
+        EXPECT_EQ(manifest[i].md5, Md5Text(bytes));
+        const platform::FileStamp stamp = platform::ReadFileStamp(order[i]);
+        ASSERT_TRUE(manifest[i].stamp.has_value());
+        EXPECT_EQ(manifest[i].stamp->written, stamp.written);
+        EXPECT_EQ(testing::ReadFileBytes(session.Folder() + L"\\" + manifest[i].name), bytes);
+        names.insert(manifest[i].name);
+    }
+    std::set<std::wstring> held;
+    for (const platform::FolderEntry& entry : platform::ListFolder(session.Folder()).entries) held.insert(entry.name);
+    EXPECT_EQ(held, names);
 }
 
 TEST(BackupSession, EachPassHasItsOwnFolderListedNewestFirst) {

@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "backup/backup_session.h"
+#include "backup/backup_text.h"
 #include "pass/fake_system_files.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "reflist/reference_lookup.h"
 #include "sweep/candidate_files.h"
 #include "sweep/file_fingerprint.h"
@@ -85,13 +89,13 @@ struct SweepRig {
 
 std::set<std::wstring> AsSet(const std::vector<std::wstring>& v) { return {v.begin(), v.end()}; }
 
-TEST(CollectCandidateFiles, KeepsWatchedEndingsExactlyAndSkipsProtectedNames) {
+TEST(CollectCandidateFiles, KeepsWatchedEndingsInAnyCaseAndSkipsProtectedNames) {
     SweepRig rig;
     struct Case { std::wstring name; bool folder; bool collected; };
     const Case cases[] = {
         {L"evil.exe", false, true},     {L"evil.dat", false, true},     {L"evil.dll", false, true},
         {L"evil.bak", false, true},     {L"evil.$$$", false, true},     {L"page.shtml", false, true},
-        {L"EVIL2.EXE", false, false},   {L"page.htm", false, false},    {L"notes.txt", false, false},
+        {L"EVIL2.EXE", false, true},    {L"page.htm", false, false},    {L"notes.txt", false, false},
         {L"Explorer.exe", false, false}, {L"SVCHOST.exe", false, false}, {L"perflib_perfdata_2c0.DAT", false, false},
         {L"tools.exe", true, true},     // a folder named like a program
         {L"sub", true, false},
@@ -180,6 +184,32 @@ TEST(SweepFiles, KeepsAMatchedFileThatWindowsProtects) {
     EXPECT_EQ(std::count(pending.begin(), pending.end(), kept), 0);
 }
 
+// Windows names files in any case: a listed file in capitals goes, in the
+// sweep's order, and a protected name in capitals is still never looked at.
+TEST(SweepFiles, RemovesAListedFileInCapitalsAndKeepsProtectedNamesInAnyCase) {
+    SweepRig rig;
+    const std::string content = "MZ a hijacker's library in capitals";
+    const std::wstring first = rig.Win(L"first.dll"), capitals = rig.Sys(L"ZQX.DLL"), mixed = rig.Sys(L"Setup.Exe");
+    const std::wstring shell = rig.Win(L"EXPLORER.EXE"), host = rig.Sys(L"SvcHost.EXE");
+    for (const std::wstring& path : {first, capitals, mixed, shell, host}) testing::WriteFileBytes(path, content);
+    rig.Lists({std::to_string(content.size())}, {HashBytes(content)});
+    const std::vector<std::wstring> candidates = rig.Candidates();
+    rig.Sweep();
+
+    EXPECT_EQ(AsSet(candidates), (std::set<std::wstring>{first, capitals, mixed}));
+    std::wstring expected;
+    std::vector<std::wstring> saved;
+    for (const std::wstring& path : candidates) {
+        expected += L"Removed! : " + path + L"\r\n";
+        saved.push_back(L"file " + path);
+    }
+    EXPECT_EQ(rig.report.text, expected);
+    EXPECT_EQ(rig.backups.calls, saved);
+    for (const std::wstring& path : {first, capitals, mixed}) EXPECT_FALSE(platform::FileExists(path));
+    EXPECT_EQ(testing::ReadFileBytes(shell), content);
+    EXPECT_EQ(testing::ReadFileBytes(host), content);
+}
+
 TEST(SweepFiles, EmptyFoldersShowAndWriteNothing) {
     SweepRig rig;
     rig.Lists({"1"}, {"0"});
@@ -265,6 +295,72 @@ TEST(SweepFiles, RemovesWhatMatchesByLengthAndDigest) {
         if (matched) saved.push_back(L"file " + path);
         EXPECT_EQ(rig.backups.calls, saved);
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// With the pass's real backups the copies are made on the pool ahead of the
+// removals: whenever a found file is gone, the manifest already lists it
+// with a copy of its bytes. Items are numbered in the sweep's order; an
+// abort while files are removed keeps the rest, lists none of them and
+// leaves no copy behind that is not listed.
+TEST(SweepFiles, EveryFileGoneIsListedWithItsCopyWhileTheCopiesAreMadeAhead) {
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "aborted after the first removal" : "every file removed");
+        SweepRig rig;
+        BackupSession backups(rig.scratch / L"Backups");
+        backups.BeginPass();
+        // More files than the pool has workers, one of them past a hashing chunk.
+        std::vector<std::string> digests;
+        std::vector<std::wstring> planted;
+        for (int i = 0; i < 12; ++i) {
+            const std::string content = i == 3 ? "MZ " + std::string(3 << 20, 'x') : "MZ hijacker " + std::to_string(100 + i);
+            planted.push_back(i % 2 ? rig.Win(L"f" + std::to_wstring(i) + L".dll") : rig.Sys(L"F" + std::to_wstring(i) + L".EXE"));
+            testing::WriteFileBytes(planted.back(), content);
+            digests.push_back(HashBytes(content));
+        }
+        rig.Lists({std::to_string(std::string("MZ hijacker 100").size()), std::to_string(3 + (3 << 20))}, digests);
+        const std::vector<std::wstring> candidates = rig.Candidates();
+        std::map<std::wstring, std::string> contents;
+        for (const std::wstring& path : candidates) contents[path] = testing::ReadFileBytes(path);
+        const auto manifest = [&] {
+            const auto text = TextOfUtf16File(testing::ReadFileBytes(backups.Folder() + L"\\backup.txt"));
+            return text ? ParseManifest(*text) : std::vector<ManifestEntry>{};
+        };
+        int looks = 0;
+        rig.letEventsRun = [&] {
+            std::size_t gone = 0;
+            for (const std::wstring& path : candidates) gone += platform::FileExists(path) ? 0 : 1;
+            if (gone == 0) return;
+            ++looks;
+            const std::vector<ManifestEntry> listed = manifest();
+            ASSERT_GE(listed.size(), gone);
+            for (const ManifestEntry& entry : listed)
+                EXPECT_EQ(testing::ReadFileBytes(backups.Folder() + L"\\" + entry.name), contents[entry.place]);
+            if (abort) rig.state.AbortRequested = true;
+        };
+        FileSweep sweep(PassContext{rig.state, rig.report, rig.status, rig.list, backups}, rig.letEventsRun, rig.seams);
+        rig.report.text += RenderStep(sweep.Remove(sweep.Find()), StreamScan::Listed);
+
+        EXPECT_GT(looks, 0);
+        const std::size_t removed = abort ? 1 : candidates.size();
+        std::wstring expected;
+        for (std::size_t i = 0; i < removed; ++i) expected += L"Removed! : " + candidates[i] + L"\r\n";
+        if (abort) expected += L"Scan Aborted\r\n";
+        EXPECT_EQ(rig.report.text, expected);
+        const std::vector<ManifestEntry> listed = manifest();
+        ASSERT_EQ(listed.size(), removed);
+        std::set<std::wstring> names = {L"backup.txt"};
+        for (std::size_t i = 0; i < removed; ++i) {
+            EXPECT_EQ(listed[i].place, candidates[i]);
+            EXPECT_EQ(listed[i].name, BackupItemName(i + 1, BackupKind::File));
+            names.insert(listed[i].name);
+        }
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            EXPECT_EQ(platform::FileExists(candidates[i]), i >= removed) << i;
+        std::set<std::wstring> held;
+        for (const platform::FolderEntry& entry : platform::ListFolder(backups.Folder()).entries)
+            held.insert(entry.name);
+        EXPECT_EQ(held, names);
     }
 }
 
@@ -364,6 +460,57 @@ TEST(SweepFiles, AbortDuringACandidateFinishesItThenStops) {
     EXPECT_EQ(rig.status.scanned.size(), 2u);
     EXPECT_TRUE(platform::FileExists(candidates[2]));
     EXPECT_TRUE(platform::FileExists(candidates[3]));
+}
+
+// The pool hashes a long listed file while the window waits for its digest:
+// an abort then stops its hash and keeps what was found before it, not what
+// was hashed after it; the window's events ran on the window's thread alone.
+TEST(SweepFiles, AbortDuringALongHashStopsAtTheNextStep) {
+    SweepRig rig;
+    rig.state.SysWow64Dir = rig.scratch / L"windows\\syswow64";
+    ASSERT_TRUE(::CreateDirectoryW(rig.state.SysWow64Dir.c_str(), nullptr));
+    const std::string content = "MZ matched";
+    const std::wstring before = rig.Win(L"before.dll"), after = rig.state.SysWow64Dir + L"\\after.dll";
+    testing::WriteFileBytes(before, content);
+    testing::WriteFileBytes(after, content);
+    // Long to hash (hundreds of milliseconds), cheap to make.
+    const std::wstring large = rig.Sys(L"large.dat");
+    const long long length = 1ll << 30;
+    {
+        platform::KernelHandle file(
+            ::CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(file.valid());
+        LARGE_INTEGER end;
+        end.QuadPart = length;
+        if (!::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get()))
+            GTEST_SKIP() << "the prefix's disk takes no 1 GiB file";
+    }
+    rig.Lists({std::to_string(content.size()), std::to_string(length)}, {HashBytes(content)});
+    const DWORD windowThread = ::GetCurrentThreadId();
+    std::vector<DWORD> eventThreads;
+    int eventsAfterTheWalk = 0;
+    rig.letEventsRun = [&] {
+        eventThreads.push_back(::GetCurrentThreadId());
+        // The first runs as the walk shows its last candidate; later ones
+        // while the large file's digest is waited for.
+        if (!rig.status.doing.empty() && rig.status.doing.back() == after && ++eventsAfterTheWalk == 3)
+            rig.state.AbortRequested = true;
+    };
+    FileSweep sweep(PassContext{rig.state, rig.report, rig.status, rig.list, rig.backups}, rig.letEventsRun,
+                    rig.seams);
+    const StepRecord found = sweep.Find();
+
+    EXPECT_TRUE(found.aborted);
+    ASSERT_EQ(found.items.size(), 1u);
+    EXPECT_EQ(found.items[0].place.path, before);
+    EXPECT_EQ(rig.status.doing.back(), L"Abort called by User.");
+    EXPECT_EQ(std::count(eventThreads.begin(), eventThreads.end(), windowThread),
+              static_cast<std::ptrdiff_t>(eventThreads.size()));
+
+    rig.report.text += RenderStep(sweep.Remove(found), StreamScan::Listed);
+    EXPECT_EQ(rig.report.text, L"Removed! : " + before + L"\r\nScan Aborted\r\n");
+    EXPECT_TRUE(platform::FileExists(large));
+    EXPECT_TRUE(platform::FileExists(after));
 }
 
 TEST(SweepFiles, AbortDuringTheListingStopsItAndExaminesNothing) {

@@ -42,16 +42,17 @@ TEST(SweepRules, HoldsTheFortyTwoProtectedNamesInOrder) {
     EXPECT_EQ(names.back(), L"Perflib_Perfdata_2c0.dat");
 }
 
-TEST(SweepRules, CollectsWatchedEndingsExactlyAndNoProtectedName) {
+TEST(SweepRules, CollectsWatchedEndingsInAnyCaseAndNoProtectedName) {
     struct Case { std::wstring name; bool collected; };
     const Case cases[] = {
         {L"evil.exe", true}, {L"evil.dat", true}, {L"evil.dll", true}, {L"evil.bak", true}, {L"evil.$$$", true},
         {L"page.html", true}, {L"page.shtml", true}, {L"xhtml", true}, {L".exe", true},
         {L"explorer.exe.bak", true},  // protected names are whole names
-        {L"EVIL.EXE", false}, {L"evil.Dll", false}, {L"page.htm", false}, {L"page.HTML", false},
-        {L"evil.exe.txt", false}, {L"exe", false}, {L"", false}, {L".", false}, {L"..", false},
-        {L"explorer.exe", false}, {L"Explorer.exe", false}, {L"CMD.exe", false}, {L"Shell32.dll", false},
-        {L"perflib_perfdata_2C0.dat", false}, {L"nvcpl.dll", false},
+        {L"EVIL.EXE", true}, {L"evil.Dll", true}, {L"SETUP.DAT", true}, {L"OLD.BAK", true}, {L"page.HTML", true},
+        {L"page.htm", false}, {L"evil.exe.txt", false}, {L"evil.ex\u00c9", false}, {L"exe", false}, {L"", false},
+        {L".", false}, {L"..", false},
+        {L"explorer.exe", false}, {L"Explorer.exe", false}, {L"EXPLORER.EXE", false}, {L"CMD.exe", false},
+        {L"Shell32.DLL", false}, {L"perflib_perfdata_2C0.DAT", false}, {L"nvcpl.dll", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsCandidateName(c.name, ProtectedNames()), c.collected) << std::string(c.name.begin(), c.name.end());

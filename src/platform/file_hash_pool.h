@@ -1,0 +1,88 @@
+#pragma once
+// Files hashed on a few threads, their digests taken in the order the files
+// were given. MD5 runs at the speed of one core, so a sweep that hashes many
+// files goes only as fast as the cores it hashes on. Other work that reads,
+// hashes and writes files (the backups' copies) runs on it the same way.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/handles.h"
+
+namespace kestrine::platform {
+
+class Md5Provider;
+
+// How many the machine has (at least 1).
+std::size_t ProcessorCount();
+
+// A file's digest as the pool gives it back.
+struct PooledDigest {
+    std::optional<std::string> digest;  // the digest bytes; nothing when the file could not be hashed
+    bool stopped = false;               // Stop() came before the file was hashed whole
+};
+
+// Each worker has its own provider context and one chunk buffer, and hashes
+// one file at a time (Md5Provider::OfFile): memory stays at one chunk per
+// worker however many files wait. No worker calls back into the caller: the
+// caller's thread alone takes the results. A file is opened when a worker
+// reaches it, so it is hashed as it is then.
+class FileHashPool {
+public:
+    // Starts up to `workers` threads (at least 1); when none can be started,
+    // TakeNext hashes on the calling thread.
+    explicit FileHashPool(std::size_t workers);
+    // Stops the workers between chunks and waits for them.
+    ~FileHashPool();
+    FileHashPool(const FileHashPool&) = delete;
+    FileHashPool& operator=(const FileHashPool&) = delete;
+
+    std::size_t Workers() const { return threads_.size(); }
+
+    // Queues a file behind those given before.
+    void Add(const std::wstring& path);
+    // Queues work behind the files and work given before: it runs on a
+    // worker with that worker's provider, and TakeNext gives back an empty
+    // result for it once it has run; what it makes it leaves where the
+    // caller can read it then. Stop does not cut it short.
+    void Run(std::function<void(const Md5Provider&)> work);
+    // Files and work given whose result has not been taken yet.
+    std::size_t Waiting() const;
+    // The digest of the oldest file not yet taken, once its worker is done;
+    // nothing when there is none, or when it is not done within timeoutMs.
+    std::optional<PooledDigest> TakeNext(std::uint32_t timeoutMs);
+    // Every file still hashed stops before its next chunk (its result then
+    // says so); files not started yet are still read up to their first
+    // chunk, so one shorter than a chunk is still hashed whole.
+    void Stop();
+
+private:
+    struct Job {
+        std::wstring path;
+        std::function<void(const Md5Provider&)> work;  // run instead of hashing path, when given
+        bool done = false;
+        PooledDigest result;
+    };
+    struct Shared;
+    static unsigned __stdcall Work(void* pool);
+    void RunWorker();
+    void Queue(Job job);
+    // The job's result, on whichever thread runs it.
+    PooledDigest Do(Job& job, Md5Provider& provider);
+
+    std::unique_ptr<Shared> shared_;  // the lock and the condition, which must not move
+    std::atomic<bool> stop_{false};
+    bool closing_ = false;
+    std::deque<Job> jobs_;        // the files not yet taken, oldest first
+    std::size_t handedOut_ = 0;   // of jobs_, how many a worker has begun, from the front
+    std::vector<KernelHandle> threads_;
+    std::unique_ptr<Md5Provider> inlineProvider_;  // only when no worker started
+};
+
+}  // namespace kestrine::platform
