@@ -64,10 +64,10 @@ bool BackupSession::Store(ManifestEntry entry, const std::string& bytes) {
     if (!MakeFolder()) return false;
     entry.name = BackupItemName(next_, entry.kind);
     const std::wstring itemPath = Joined(folder_, entry.name);
-    if (!platform::WriteWholeFile(itemPath, bytes).ok || platform::FileLength(itemPath) != bytes.size()) {
-        platform::DeleteFilePath(itemPath);
-        return false;
-    }
+    // The copy is on the disk before its line is, and both before the
+    // caller removes the item: a power cut leaves at worst a copy without a
+    // line beside an item still there.
+    if (!platform::WriteDurableFile(itemPath, bytes).ok) return false;
     // Appended and flushed, one line at a time: a write cut short leaves the
     // lines before it whole, and the manifest reader drops a last line
     // without its line break. Replacing the file whole each time cost three
