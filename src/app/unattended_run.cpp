@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backup/backup_session.h"
+#include "backup/interrupted_pass_repair.h"
 #include "core/reference_list.h"
 #include "core/scan_records.h"
 #include "core/scan_state.h"
@@ -142,14 +143,19 @@ int UnattendedRun::NotStarted(const std::wstring& line) {
 }
 
 int UnattendedRun::Run() {
-    if (!commandLine_.problem.empty()) return NotStarted(commandLine_.problem);
+    // Before anything else: what a run that was ended left half done.
+    std::wstring repairs;
+    for (const std::wstring& line :
+         RepairInterruptedPasses(JournalFolderBeside(ProgramBackupsFolder()), ProgramDataKestrineFolder()))
+        repairs += line;
+    if (!commandLine_.problem.empty()) return NotStarted(repairs + commandLine_.problem);
     const UnattendedOptions& options = commandLine_.options;
 
     const std::wstring listPath = ReferenceListPath();
     ReferenceList list;
     ParsedReferenceList loaded = LoadReferenceListFrom(listPath, list);
-    // Lines written before scan 1: what the update did not do.
-    std::wstring before;
+    // Lines written before scan 1: the repairs, and what the update did not do.
+    std::wstring before = repairs;
     if (options.update) {
         UpdateOutcome outcome;
         UpdateMessages messages;

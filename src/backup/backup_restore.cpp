@@ -67,6 +67,8 @@ FolderAccess AccessOf(const platform::FolderAccessList& list) {
     return access;
 }
 
+}  // namespace
+
 // The pass folder and each folder above it up to the program's own.
 bool FoldersAreOurs(const std::wstring& folder, const std::wstring& ownFolder) {
     if (ownFolder.empty() || folder.size() <= ownFolder.size() || !SamePath(folder.substr(0, ownFolder.size()), ownFolder) ||
@@ -79,6 +81,8 @@ bool FoldersAreOurs(const std::wstring& folder, const std::wstring& ownFolder) {
         if (at.size() <= ownFolder.size()) return true;
     }
 }
+
+namespace {
 
 std::wstring Md5Text(const std::string& bytes) {
     const platform::Md5Provider md5;

@@ -37,6 +37,11 @@ struct RestoreRequest {
 // the reg.exe of the System folder, by its full path.
 std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request);
 
+// True when the folder lies inside ownFolder and it and every folder above
+// it up to ownFolder can be changed by no one but SYSTEM, the Administrators
+// and their owner.
+bool FoldersAreOurs(const std::wstring& folder, const std::wstring& ownFolder);
+
 // The folder as the restore dialogue lists it: "<name>  (<n> items)".
 std::wstring BackupFolderLine(const BackupFolderInfo& info);
 

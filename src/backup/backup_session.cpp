@@ -1,5 +1,6 @@
 #include "backup/backup_session.h"
 
+#include "backup/journal_text.h"
 #include "backup/key_export.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -34,9 +35,15 @@ std::wstring ProgramBackupsFolder() {
     return own.empty() ? std::wstring() : Joined(own, L"Backups");
 }
 
+std::wstring JournalFolderBeside(const std::wstring& backupsFolder) {
+    const auto slash = backupsFolder.find_last_of(L'\\', backupsFolder.size() > 1 ? backupsFolder.size() - 2 : 0);
+    return slash == std::wstring::npos ? std::wstring() : backupsFolder.substr(0, slash) + L"\\Journal";
+}
+
 void BackupSession::BeginPass() {
     folderName_ = NowFolderName();
     folder_.clear();
+    journalFile_.clear();
     manifestStarted_ = false;
     next_ = 1;
 }
@@ -132,6 +139,33 @@ bool BackupSession::SaveValue(platform::RegistryRoot root, const std::wstring& k
     entry.kind = BackupKind::Value;
     entry.place = ValuePlace(root, keyPath, name);
     return Store(entry, Utf16FileBytes(RegFileText(keys)));
+}
+
+void BackupSession::AppendJournal(const std::wstring& line) {
+    if (journalFile_.empty()) {
+        const std::wstring folder = JournalFolderBeside(base_);
+        if (folder.empty() || !platform::CreateProtectedFolder(folder).ok) return;
+        if (folderName_.empty()) folderName_ = NowFolderName();
+        for (int copy = 1; copy < 100 && journalFile_.empty(); ++copy) {
+            const std::wstring name = copy == 1 ? folderName_ : folderName_ + L" (" + std::to_wstring(copy) + L")";
+            const std::wstring candidate = Joined(folder, name + L".txt");
+            if (!platform::FileExists(candidate) && !platform::FolderExists(candidate)) journalFile_ = candidate;
+        }
+        if (journalFile_.empty()) return;
+        // The mark begins the file.
+        if (!platform::AppendToFile(journalFile_, Utf16FileBytes(line)).ok) journalFile_.clear();
+        return;
+    }
+    platform::AppendToFile(journalFile_, Utf16FileBytes(line).substr(2));
+}
+
+void BackupSession::JournalOpeningUp(platform::RegistryRoot root, const std::wstring& path,
+                                     const std::wstring& accessListBefore) {
+    AppendJournal(JournalAccessLine(KeyPlace(root, path), accessListBefore));
+}
+
+void BackupSession::JournalDone(platform::RegistryRoot root, const std::wstring& path) {
+    if (!journalFile_.empty()) AppendJournal(JournalDoneLine(KeyPlace(root, path)));
 }
 
 }  // namespace kestrine

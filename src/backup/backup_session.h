@@ -27,6 +27,12 @@ public:
                          const std::wstring& accessListBefore) override;
     bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) override;
     std::wstring Folder() const override { return folder_; }
+    // Lines of <backupsFolder>\..\Journal\<pass>.txt, each flushed.
+    void JournalOpeningUp(platform::RegistryRoot root, const std::wstring& path,
+                          const std::wstring& accessListBefore) override;
+    void JournalDone(platform::RegistryRoot root, const std::wstring& path) override;
+    // The journal's file once a line is in it; empty before.
+    std::wstring JournalFile() const { return journalFile_; }
 
 private:
     bool MakeFolder();
@@ -43,6 +49,8 @@ private:
     bool manifestStarted_ = false;  // backup.txt of this folder holds its mark
     std::size_t next_ = 1;
     std::optional<platform::Md5Provider> md5_;
+    void AppendJournal(const std::wstring& line);
+    std::wstring journalFile_;
 };
 
 // "<ProgramData>\Kestrine", where the program keeps what it acts on later;
@@ -50,5 +58,7 @@ private:
 std::wstring ProgramDataKestrineFolder();
 // Its "Backups" folder, which holds a folder for each pass.
 std::wstring ProgramBackupsFolder();
+// The journals' folder beside a backups folder: its parent's "Journal".
+std::wstring JournalFolderBeside(const std::wstring& backupsFolder);
 
 }  // namespace kestrine

@@ -23,6 +23,14 @@ public:
     virtual bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) = 0;
     // The pass's folder once something is saved in it; empty before.
     virtual std::wstring Folder() const = 0;
+
+    // The pass's journal of changes in progress: the key is about to be
+    // opened up, with the access list to put back (SDDL); then that step has
+    // finished (the key is gone or has its list back). What a run that dies
+    // in between leaves is put back at the next start. Backups that keep no
+    // journal ignore both.
+    virtual void JournalOpeningUp(platform::RegistryRoot, const std::wstring&, const std::wstring&) {}
+    virtual void JournalDone(platform::RegistryRoot, const std::wstring&) {}
 };
 
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.

@@ -15,6 +15,10 @@ OpenedUpRemoval RemoveOpenedUpKey(Backups& backups, platform::RegistryRoot root,
     const std::optional<SavedKeyAccess> before = SaveKeyAccess(root, path);
     const std::wstring accessListBefore = AccessListText(before);
     out.backedUp = backups.SaveOpenedUpKey(root, path, accessListBefore);
+    // Written down first: a run that dies before the step is done has the
+    // key's list put back at the next start.
+    const bool journaled = !accessListBefore.empty();
+    if (journaled) backups.JournalOpeningUp(root, path, accessListBefore);
     GrantAdministratorsAccess(root, path);
     if (!out.backedUp) out.backedUp = backups.SaveOpenedUpKey(root, path, accessListBefore);
     {
@@ -23,8 +27,10 @@ OpenedUpRemoval RemoveOpenedUpKey(Backups& backups, platform::RegistryRoot root,
         if (parent.result.ok) platform::DeleteKeyTree(parent.key, subkeyName);
     }
     out.gone = KeyIsGone(root, path);
-    // A key that stays is not left opened up, not even for the Administrators.
-    if (!out.gone && before) RestoreKeyAccess(*before);
+    // A key that stays is not left opened up, not even for the Administrators;
+    // one whose list cannot be put back now stays in the journal for the next start.
+    const bool finished = out.gone || (before && RestoreKeyAccess(*before));
+    if (journaled && finished) backups.JournalDone(root, path);
     return out;
 }
 
