@@ -1,7 +1,8 @@
-// A pass ended at any moment: the device-key step runs in a child process
-// that ends itself (TerminateProcess) before or after its Nth call to the
-// backups, which come between the step's changes (the backup, the journal
-// line, the grant, the deletion), for every N up to the step's end. Then the
+// A pass ended at any moment: the device-key step and the fixed keys' run in
+// a child process that ends itself (TerminateProcess) before or after its
+// Nth call to the backups, which come between the steps' changes (the
+// backup, the journal line, the grant, the deletion), for every N up to the
+// end. Then the
 // machine holds no key opened up that a backup or the next start does not
 // account for: every key gone has its backup listed, and the next start's
 // repair gives every key still there the access list it had, with a line
@@ -22,6 +23,7 @@
 #include "backup/backup_text.h"
 #include "backup/interrupted_pass_repair.h"
 #include "registry_test_keys.h"
+#include "pass/hijacker_keys.h"
 #include "services/random_device_keys.h"
 #include "test_support.h"
 
@@ -34,6 +36,8 @@ constexpr DWORD kEndedExitCode = 99;
 constexpr const wchar_t* kEndAtVariable = L"KESTRINE_TEST_END_AT";
 constexpr const wchar_t* kRootVariable = L"KESTRINE_TEST_ROOT";
 constexpr const wchar_t* kBackupsVariable = L"KESTRINE_TEST_BACKUPS";
+// A fixed key of the hijacker's, locked, planted below the test's root.
+constexpr const wchar_t* kFixedKey = L"LEGACY___NS_Service_3";
 
 std::string Narrow(const std::wstring& text) {
     std::string out;
@@ -109,13 +113,16 @@ private:
 };
 
 // Run only as the child the test below starts.
-TEST(InterruptedPass, DISABLED_ChildRunsTheStepAndEndsAtItsMoment) {
+TEST(InterruptedPass, DISABLED_ChildRunsTheStepsAndEndsAtItsMoment) {
     const std::wstring root = Variable(kRootVariable);
     ASSERT_FALSE(root.empty());
     BackupSession session(Variable(kBackupsVariable));
     session.BeginPass();
     EndingBackups ending(session, std::atoi(Narrow(Variable(kEndAtVariable)).c_str()));
     RemoveRandomKeyEntries(FindRootDeviceKeys(root), ending);
+    const std::wstring fixedParent = root + L"\\Fixed";
+    const HijackerKey fixed{fixedParent.c_str(), kFixedKey, true, L"LEGACY___NS_Service_3 Key"};
+    RemoveHijackerKeys(FindHijackerKey(RegistryRoot::LocalMachine, fixed, 1), ending);
 }
 
 DWORD RunChild(int endAt, const std::wstring& root, const std::wstring& backups) {
@@ -125,7 +132,7 @@ DWORD RunChild(int endAt, const std::wstring& root, const std::wstring& backups)
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring line = L"\"" + std::wstring(self) +
-                        L"\" --gtest_filter=InterruptedPass.DISABLED_ChildRunsTheStepAndEndsAtItsMoment"
+                        L"\" --gtest_filter=InterruptedPass.DISABLED_ChildRunsTheStepsAndEndsAtItsMoment"
                         L" --gtest_also_run_disabled_tests";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -151,7 +158,7 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
     return names;
 }
 
-TEST(InterruptedPass, EndedAtAnyMomentOfTheDeviceKeyStepNothingIsLostOrLeftOpenedUp) {
+TEST(InterruptedPass, EndedAtAnyMomentOfTheKeyStepsNothingIsLostOrLeftOpenedUp) {
     const std::wstring description = L"Network Security Service";
     const std::wstring opened = L"D:P(A;CI;GA;;;BA)";
     bool finished = false;
@@ -161,14 +168,17 @@ TEST(InterruptedPass, EndedAtAnyMomentOfTheDeviceKeyStepNothingIsLostOrLeftOpene
         const std::wstring own = scratch / L"Kestrine";
         testing::TestKey enumRoot(RegistryRoot::LocalMachine, L"ended-root");
         const std::wstring device = enumRoot / L"entry";
-        const std::vector<std::wstring> keys = {device + L"\\0000\\Control", device + L"\\0000", device};
+        const std::wstring fixed = enumRoot / L"Fixed\\" + kFixedKey;
+        const std::vector<std::wstring> keys = {device + L"\\0000\\Control", device + L"\\0000", device, fixed};
         testing::CreateKeyAt(RegistryRoot::LocalMachine, keys[0]);
+        testing::CreateKeyAt(RegistryRoot::LocalMachine, fixed + L"\\Below");
         testing::PlantValue(RegistryRoot::LocalMachine, keys[1], L"DeviceDesc", REG_SZ, description.c_str(),
                             static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
         // Locked as the hijacker locks its keys; the instance key stays
         // readable, or its description could not be found.
         ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, keys[0], L"D:P"));
         ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, keys[2], L"D:P"));
+        ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, fixed, L"D:P"));
         std::vector<std::wstring> before;
         for (const std::wstring& key : keys) before.push_back(testing::DaclText(RegistryRoot::LocalMachine, key));
 
@@ -212,7 +222,8 @@ TEST(InterruptedPass, EndedAtAnyMomentOfTheDeviceKeyStepNothingIsLostOrLeftOpene
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << Narrow(key);
         }
         for (const std::wstring& line : lines)
-            EXPECT_EQ(line.rfind(L"Repaired after an interrupted run : access list of HKEY_LOCAL_MACHINE\\" + device, 0),
+            EXPECT_EQ(line.rfind(L"Repaired after an interrupted run : access list of " +
+                                     KeyPlace(RegistryRoot::LocalMachine, enumRoot.path()), 0),
                       0u)
                 << Narrow(line);
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -223,9 +234,10 @@ TEST(InterruptedPass, EndedAtAnyMomentOfTheDeviceKeyStepNothingIsLostOrLeftOpene
         EXPECT_TRUE(RepairInterruptedPasses(own + L"\\Journal", own).empty()) << "and repaired once";
         if (finished) {
             EXPECT_FALSE(testing::KeyIsThere(RegistryRoot::LocalMachine, device)) << "the whole step ran";
+            EXPECT_FALSE(testing::KeyIsThere(RegistryRoot::LocalMachine, fixed)) << "and the fixed key's";
         }
     }
-    EXPECT_TRUE(finished) << "the step never ran to its end";
+    EXPECT_TRUE(finished) << "the steps never ran to their end";
 }
 
 TEST(InterruptedPass, AJournalInAFolderOthersMayChangeIsIgnoredWithALine) {
