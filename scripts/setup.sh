@@ -2,7 +2,7 @@
 # Installs what the build and the tests need, when it is missing (Debian).
 set -euo pipefail
 
-packages=(g++ x11-utils g++-mingw-w64-x86-64 wine wine64 xvfb xauth imagemagick cmake make googletest python3 libssl-dev clang libclang-rt-dev)
+packages=(g++ x11-utils g++-mingw-w64-x86-64 wine wine64 xvfb xauth imagemagick cmake make googletest python3 libssl-dev clang libclang-rt-dev nlohmann-json3-dev python3-jsonschema zip unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -18,6 +18,9 @@ echo "== Windows build"
 # The native tool signs lists at test time that the program must accept.
 build_windows -DKESTRINE_NATIVE_REFLIST="$NATIVE_BUILD/reflist"
 
+echo "== a release anyone can check: two builds alike, the zip's sums"
+"$ROOT/scripts/check_release.sh"
+
 echo "== tests under Wine and Xvfb"
 # The prefix boots inside the display, so its desktop process has one; it is
 # stopped when this script ends, also after a failure or an interrupt.

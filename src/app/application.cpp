@@ -41,8 +41,12 @@ constexpr const wchar_t* kInstructionText =
     L"for any damage caused by misuse of this program. It is recommended that you update before every use.";
 }  // namespace
 
-Application::Application(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey)
-    : updateBaseUrl_(std::move(updateBaseUrl)), listPublicKey_(std::move(listPublicKey)), streams_(streams) {}
+Application::Application(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
+                         Policies policies)
+    : updateBaseUrl_(std::move(updateBaseUrl)),
+      listPublicKey_(std::move(listPublicKey)),
+      policies_(std::move(policies)),
+      streams_(streams) {}
 Application::~Application() = default;
 
 int Application::Run() {
@@ -75,7 +79,7 @@ Form2& Application::ReportForm() {
                                                            [form] { form->FlushReport(); });
         folders_ = std::make_unique<SystemFolderLister>();
         logFile_ = std::make_unique<LogFile>(*reportPrompts_);
-        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder());
+        keptReports_ = std::make_unique<KeptReports>(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
         scanControl_ = std::make_unique<ScanController>(ScanControlParts{
             state_, *reportForm_, *reportPrompts_, *this, streams_, *logFile_, keptReports_.get()});
         backups_ = std::make_unique<BackupSession>(ProgramBackupsFolder());
@@ -91,6 +95,8 @@ Form2& Application::ReportForm() {
                                       [this] { RestoreClicked(); });
         reportForm_->SetOpenLogsAction([form] { OpenKeptReportsFolder(form->Handle()); });
         scanControl_->Load();
+        // A policy value the program could not take is said before the first scan.
+        for (const std::wstring& line : policies_.lines) scanControl_->AppendReport(line + L"\r\n");
     }
     return *reportForm_;
 }

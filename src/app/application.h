@@ -1,6 +1,8 @@
 #pragma once
 // One run of the program: the state, the forms and start-up.
 #include <memory>
+
+#include "core/policies.h"
 #include <string>
 
 #include "core/reference_list.h"
@@ -30,7 +32,9 @@ public:
     // streams: the machine's named streams (a fixture in the stream test build);
     // updateBaseUrl: the update server the update form asks; listPublicKey:
     // the key a downloaded list must be signed with.
-    Application(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey);
+    // policies: what Group Policy set (the kept reports' count, the lines of values ignored).
+    Application(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
+                Policies policies = Policies());
     ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<Form3> aboutForm_;
     std::string updateBaseUrl_;
     std::string listPublicKey_;
+    Policies policies_;
     std::unique_ptr<Form4> updateForm_;
     std::unique_ptr<MessagePrompter> updatePrompts_;
     std::unique_ptr<Updater> updater_;

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/unattended_run.h"
+#include "core/policy_reader.h"
 #include "core/settings.h"
 #include "shell/command_line.h"
 #include "streams/system_named_streams.h"
@@ -32,15 +33,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     kestrine::SystemNamedStreams streams;
     const kestrine::CommandLine commandLine = kestrine::ReadCommandLine(Arguments());
+    // An administrator's mirror of the maker's lists; the signature check stays as it is.
+    const kestrine::Policies policies = kestrine::ReadMachinePolicies();
+    const std::string updateBaseUrl =
+        policies.updateUrl.empty() ? std::string(kestrine::settings::UpdateBaseUrl) : policies.updateUrl;
     if (commandLine.unattended) {
-        kestrine::UnattendedRun run(streams, kestrine::settings::UpdateBaseUrl, kestrine::settings::ListPublicKey,
-                                    commandLine);
+        kestrine::UnattendedRun run(streams, updateBaseUrl, kestrine::settings::ListPublicKey, commandLine, policies);
         return run.Run();
     }
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
-    kestrine::Application application(streams, kestrine::settings::UpdateBaseUrl,
-                                      kestrine::settings::ListPublicKey);
+    kestrine::Application application(streams, updateBaseUrl, kestrine::settings::ListPublicKey, policies);
     return application.Run();
 }

@@ -15,11 +15,13 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/system_info.h"
 #include "reflist/reference_list_loader.h"
 #include "shell/kept_reports.h"
 #include "shell/log_file.h"
 #include "shell/log_file_text.h"
 #include "shell/log_place.h"
+#include "shell/result_json.h"
 #include "shell/scan_controller.h"
 #include "shell/unattended_prompter.h"
 #include "streams/stream_scan_load.h"
@@ -120,11 +122,31 @@ std::wstring BesideTheProgram() { return LogFilePath(platform::ProgramFolder());
 }  // namespace
 
 UnattendedRun::UnattendedRun(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
-                             CommandLine commandLine)
+                             CommandLine commandLine, Policies policies)
     : streams_(streams),
       updateBaseUrl_(std::move(updateBaseUrl)),
       listPublicKey_(std::move(listPublicKey)),
-      commandLine_(std::move(commandLine)) {}
+      commandLine_(std::move(commandLine)),
+      policies_(std::move(policies)) {
+    // The policy's folder takes the log and the result file that no switch names.
+    UnattendedOptions& options = commandLine_.options;
+    if (!policies_.logFolder.empty()) {
+        if (options.logPath.empty()) options.logPath = policies_.logFolder + L"\\KS LogFile.txt";
+        if (options.jsonPath.empty()) options.jsonPath = policies_.logFolder + L"\\result.json";
+    }
+}
+
+bool UnattendedRun::WriteJson(const std::vector<ScanRecords>& scans, int exitCode) {
+    const std::wstring& place = commandLine_.options.jsonPath;
+    if (place.empty()) return true;
+    facts_.check = commandLine_.options.check;
+    facts_.exitCode = exitCode;
+    facts_.ended = platform::CurrentUtcTimeText();
+    for (const std::wstring& folder : FoldersHoldingFile(place))
+        if (!platform::FolderExists(folder)) platform::MakeFolder(folder);
+    // Replaced whole: a reader never meets half a document.
+    return platform::ReplaceFileContent(place, place + L".tmp", ResultJson(facts_, scans)).ok;
+}
 
 bool UnattendedRun::WriteLogEntry(const std::wstring& report) {
     const std::wstring& place = commandLine_.options.logPath;
@@ -139,10 +161,18 @@ bool UnattendedRun::WriteLogEntry(const std::wstring& report) {
 
 int UnattendedRun::NotStarted(const std::wstring& line) {
     WriteLogEntry(line);
+    WriteJson({}, kNotStartedExitCode);
     return kNotStartedExitCode;
 }
 
 int UnattendedRun::Run() {
+    facts_.program = L"3.0";
+    facts_.computer = platform::ComputerName();
+    facts_.user = platform::UserName();
+    facts_.elevated = platform::RunsElevated();
+    facts_.windows = platform::WindowsVersionText();
+    facts_.bitness = L"64-bit";  // the build refuses to be 32-bit
+    facts_.started = platform::CurrentUtcTimeText();
     // Before anything else: what a run that was ended left half done.
     std::wstring repairs;
     for (const std::wstring& line :
@@ -154,8 +184,9 @@ int UnattendedRun::Run() {
     const std::wstring listPath = ReferenceListPath();
     ReferenceList list;
     ParsedReferenceList loaded = LoadReferenceListFrom(listPath, list);
-    // Lines written before scan 1: the repairs, and what the update did not do.
+    // Lines written before scan 1: the repairs, the policy values not taken, what the update did not do.
     std::wstring before = repairs;
+    for (const std::wstring& line : policies_.lines) before += line + L"\r\n";
     if (options.update) {
         UpdateOutcome outcome;
         UpdateMessages messages;
@@ -166,11 +197,13 @@ int UnattendedRun::Run() {
         const bool current = !messages.shown.empty() && messages.shown.back().title == kTitleAlreadyCurrent;
         const bool updated = outcome.status.rfind(kStatusDone, 0) == 0;
         if (!current && !updated)
-            before = L"Update failed : " +
+            before += L"Update failed : " +
                      (messages.shown.empty() ? std::wstring(L"Nothing was downloaded.") : messages.shown.back().text) +
                      L"\r\n";
     }
     if (loaded.problem != ListProblem::None) return NotStarted(before + ListProblemLine(loaded.problem, listPath));
+    facts_.listNumber = list.Number;
+    facts_.listEntries = list.Sizes.size() + list.Digests.size();
 
     ScanState state;
     GetSystemFolders(state);
@@ -178,7 +211,7 @@ int UnattendedRun::Run() {
     NoReportWindow window;
     NoSaveLog noSaveLog;
     UnattendedForms forms(state, list, streams_);
-    KeptReports kept(KeptReportsFolder());
+    KeptReports kept(KeptReportsFolder(), LogFile::Clock{}, policies_.keepLogs);
     std::unique_ptr<ScanController> control;
     // A trapped error, told by the run's own message lines, is an error of the run.
     int trappedErrors = 0;
@@ -216,7 +249,13 @@ int UnattendedRun::Run() {
 
     const std::wstring& report = control->ReportText();
     // A log that did not reach its place is a failure the log cannot tell.
-    if (!WriteLogEntry(report)) return 2;
+    if (!WriteLogEntry(report)) code = 2;
+    std::vector<ScanRecords> scans = control->Scans();
+    if (options.check && control->LastCheck()) scans = {*control->LastCheck()};
+    // The document tells the code the run ends with; one that cannot be written makes it 2.
+    if (!WriteJson(scans, code)) {
+        code = 2;
+    }
     return code;
 }
 

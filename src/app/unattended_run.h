@@ -7,7 +7,12 @@
 // the scans found.
 #include <string>
 
+#include <vector>
+
+#include "core/policies.h"
+#include "core/scan_records.h"
 #include "shell/command_line.h"
+#include "shell/result_json.h"
 
 namespace kestrine {
 
@@ -17,8 +22,9 @@ class UnattendedRun {
 public:
     // streams: the machine's named streams; updateBaseUrl and listPublicKey:
     // the update server and the key its lists must be signed with.
+    // policies: what Group Policy set; a switch on the command line wins.
     UnattendedRun(NamedStreamSystem& streams, std::string updateBaseUrl, std::string listPublicKey,
-                  CommandLine commandLine);
+                  CommandLine commandLine, Policies policies = Policies());
 
     // 0 to 3, from the records of the scans (or of the check) it ran (3: the run could not start).
     int Run();
@@ -29,11 +35,15 @@ private:
     int NotStarted(const std::wstring& line);
     // Appends the entry to the log place; false when it could only go beside the program, or nowhere.
     bool WriteLogEntry(const std::wstring& report);
+    // Writes the records to the /json place, when one is given; false when that failed.
+    bool WriteJson(const std::vector<ScanRecords>& scans, int exitCode);
 
     NamedStreamSystem& streams_;
     std::string updateBaseUrl_;
     std::string listPublicKey_;
     CommandLine commandLine_;
+    Policies policies_;
+    RunFacts facts_;
 };
 
 }  // namespace kestrine

@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/hashing.h"
-#include "platform/processes.h"
 #include "reflist/digest_text.h"
 #include "removal/registry_helpers.h"
 
@@ -23,7 +22,6 @@ namespace {
 
 using platform::RegistryRoot;
 
-constexpr std::uint32_t kImportTimeoutMs = 60000;
 constexpr std::uint32_t kFileNotFound = 2;
 // What SetFileAttributes takes; anything else a manifest says is dropped.
 constexpr std::uint32_t kSettableAttributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x100 | 0x1000 | 0x2000;
@@ -33,6 +31,7 @@ constexpr const wchar_t* kRestored = L"Restored : ";
 constexpr const wchar_t* kAlreadyThere = L"Not Restored (already there) : ";
 constexpr const wchar_t* kNotOurPlace = L"Not Restored (not a place Kestrine cleans) : ";
 constexpr const wchar_t* kOtherKeys = L"Not Restored (the saved file names other keys) : ";
+constexpr const wchar_t* kNotOurFile = L"Not Restored (the saved file is not as Kestrine writes it) : ";
 constexpr const wchar_t* kDamaged = L"Restore Failed (damaged backup) : ";
 constexpr const wchar_t* kFailed = L"Restore Failed : ";
 constexpr const wchar_t* kFolderNotOurs = L"The backup folder can be changed by other users; nothing was restored.\r\n";
@@ -137,41 +136,85 @@ ValueState StateOfValue(const RegistryPlace& key, const std::wstring& name) {
     return ValueState::There;
 }
 
-bool RunImport(const std::wstring& file, const std::wstring& sysDir) {
-    if (sysDir.empty()) return false;
-    const std::wstring reg = sysDir + L"\\reg.exe";
-    const platform::ProgramRun run =
-        platform::RunProgramAndWait(reg, L"\"" + reg + L"\" import \"" + file + L"\"", kImportTimeoutMs);
-    return run.result.ok && run.exitCode == 0;
+// Writes the saved keys and values through the registry itself, in the
+// file's order (a key before those below it). A saved link is made a link
+// again, pointing where it pointed.
+bool WriteSavedKeys(const std::vector<RegKeyRecord>& keys) {
+    for (const RegKeyRecord& saved : keys) {
+        const auto key = PlaceOfKey(saved.path);
+        if (!key) return false;
+        const platform::OpenedKey opened =
+            platform::CreateKeyWithAccess(key->root, key->path, platform::key_access::AllKeyRights,
+                                          platform::RegistryView::Native,
+                                          IsLinkRecord(saved) ? platform::LinkCreation::Link : platform::LinkCreation::Key);
+        if (!opened.result.ok) return false;
+        for (const RegValueRecord& value : saved.values)
+            if (!platform::SetValue(opened.key, value.name, value.type, value.bytes.empty() ? nullptr : value.bytes.data(),
+                                    static_cast<std::uint32_t>(value.bytes.size()))
+                     .ok)
+                return false;
+    }
+    return true;
 }
 
-std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& entry, const std::wstring& sysDir) {
+// A key's access list is written once every key of the pass is back: a
+// device key's own list may keep the restore from making its instance below it.
+struct AccessToWrite {
+    RegistryRoot root;
+    std::wstring path;
+    std::wstring accessList;
+};
+
+std::wstring RestoreRegistry(const std::wstring& folder, const ManifestEntry& entry,
+                             std::vector<AccessToWrite>& accessLists) {
     if (!IsRegistryRestorePlace(entry.kind, entry.place)) return Line(kNotOurPlace, entry.place);
-    const std::wstring file = folder + L"\\" + entry.name;
-    const platform::FileBytes saved = platform::ReadWholeFile(file);
+    const platform::FileBytes saved = platform::ReadWholeFile(folder + L"\\" + entry.name);
     const auto text = saved.result.ok ? TextOfUtf16File(saved.bytes) : std::nullopt;
     if (!text) return Line(kDamaged, entry.place);
-    if (!RegFileStaysInPlace(*text, entry.kind, entry.place)) return Line(kOtherKeys, entry.place);
+    const auto keys = ReadSavedRegFile(*text);
+    if (!keys) return Line(kNotOurFile, entry.place);
+    if (!RegFileStaysInPlace(*keys, entry.kind, entry.place)) return Line(kOtherKeys, entry.place);
 
     if (entry.kind == BackupKind::Key) {
         const auto key = PlaceOfKey(entry.place);
         if (!key) return Line(kOtherKeys, entry.place);
         if (!KeyIsGone(key->root, key->path)) return Line(kAlreadyThere, entry.place);
-        if (!RunImport(file, sysDir) || KeyIsGone(key->root, key->path)) return Line(kFailed, entry.place);
-        if (!entry.accessList.empty()) platform::WriteKeyAccessText(key->root, key->path, entry.accessList);
+        if (!WriteSavedKeys(*keys) || KeyIsGone(key->root, key->path)) return Line(kFailed, entry.place);
+        if (!entry.accessList.empty()) accessLists.push_back(AccessToWrite{key->root, key->path, entry.accessList});
         return Line(kRestored, entry.place);
     }
 
-    const std::wstring section = FirstSection(*text);
-    const auto key = PlaceOfKey(section);
+    const auto key = PlaceOfKey(keys->front().path);
     if (!key) return Line(kOtherKeys, entry.place);
-    const std::wstring name = entry.place.substr(section.size() + 1);
+    const std::wstring& name = keys->front().values.front().name;
     const ValueState before = StateOfValue(*key, name);
     if (before == ValueState::There) return Line(kAlreadyThere, entry.place);
-    if (before == ValueState::Unknown || !RunImport(file, sysDir)) return Line(kFailed, entry.place);
+    if (before == ValueState::Unknown || !WriteSavedKeys(*keys)) return Line(kFailed, entry.place);
     // Fresh check: the value is there, and no longer what the pass wrote.
     if (StateOfValue(*key, name) != ValueState::There) return Line(kFailed, entry.place);
     return Line(kRestored, entry.place);
+}
+
+bool KeyIsBelow(const std::wstring& key, const std::wstring& parent) {
+    return key.size() > parent.size() + 1 && key[parent.size()] == L'\\' &&
+           SamePath(key.substr(0, parent.size()), parent);
+}
+
+// The manifest's order, but a key saved below another key of the pass comes
+// after it: the device-key cleaner saves an instance's Control key, the
+// instance and the device key in that order, and the Control key put back
+// first would make the others' places exist already.
+std::vector<std::size_t> RestoreOrder(const std::vector<ManifestEntry>& entries) {
+    std::vector<std::size_t> depth(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != BackupKind::Key) continue;
+        for (const ManifestEntry& other : entries)
+            if (other.kind == BackupKind::Key && KeyIsBelow(entries[i].place, other.place)) ++depth[i];
+    }
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+    return order;
 }
 
 std::wstring CountLine(const std::vector<std::wstring>& outcomes, std::size_t items) {
@@ -218,10 +261,16 @@ std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request) {
     if (!manifest) return {L"Restored 0 of 0 items\r\n", Line(L"Restore Failed (no backup.txt) : ", request.folder)};
     if (!FoldersAreOurs(request.folder, request.ownFolder))
         return {L"Restored 0 of " + std::to_wstring(manifest->size()) + L" items\r\n", kFolderNotOurs};
-    std::vector<std::wstring> outcomes;
-    for (const ManifestEntry& entry : *manifest)
-        outcomes.push_back(entry.kind == BackupKind::File ? RestoreFile(request.folder, entry, request.places)
-                                                          : RestoreRegistry(request.folder, entry, request.places.sysDir));
+    const std::vector<ManifestEntry>& entries = *manifest;
+    std::vector<std::wstring> outcomes(entries.size());
+    std::vector<AccessToWrite> accessLists;
+    for (const std::size_t i : RestoreOrder(entries))
+        outcomes[i] = entries[i].kind == BackupKind::File
+                          ? RestoreFile(request.folder, entries[i], request.places)
+                          : RestoreRegistry(request.folder, entries[i], accessLists);
+    // Deepest first, so that a parent's list cannot shut out the writing of its children's.
+    for (auto at = accessLists.rbegin(); at != accessLists.rend(); ++at)
+        platform::WriteKeyAccessText(at->root, at->path, at->accessList);
     std::vector<std::wstring> lines{CountLine(outcomes, manifest->size())};
     lines.insert(lines.end(), outcomes.begin(), outcomes.end());
     return lines;

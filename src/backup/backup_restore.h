@@ -29,12 +29,15 @@ struct RestoreRequest {
 // Restores the items of the folder's manifest. The lines, each ending with
 // CR LF, begin with "Restored N of M items". Nothing at all is restored when
 // the pass folder or a folder above it up to ownFolder can be changed by
-// other users. Otherwise each item gets a line: it is put back only to a
+// other users. Otherwise each item gets a line, in the manifest's order
+// (a key saved below another key of the pass is put back after it, and
+// access lists are written last, deepest first): it is put back only to a
 // place of a kind the pass cleans, only when nothing is there again, and
 // only from a saved copy that is whole (a file with its recorded MD5, a .reg
-// file that writes nothing but its own place). Files get their attributes
-// and times back, keys their access list; keys and values are imported with
-// the reg.exe of the System folder, by its full path.
+// file exactly as the program writes it that writes nothing but its own
+// place). Files get their attributes and times back, keys their access list;
+// keys and values are written through the registry itself, a saved link as
+// a link, never by importing the file.
 std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request);
 
 // True when the folder lies inside ownFolder and it and every folder above

@@ -96,6 +96,79 @@ std::optional<std::uint64_t> HexNumber(const std::wstring& text) {
     return std::wcstoull(text.c_str(), nullptr, 16);
 }
 
+// A place with a character below 0x20 in it, which a manifest line cannot
+// carry raw (a TAB would split the line into fields, CR and LF into lines),
+// is written after a "*" (which starts no path and no key), with a backslash
+// doubled, TAB, CR and LF as \t, \r and \n and any other such character as
+// \x and two hex digits. A place without one is written as it is, as in the
+// manifests of older passes.
+constexpr wchar_t kEscapedMark = L'*';
+
+bool NeedsEscape(const std::wstring& place) {
+    if (!place.empty() && place[0] == kEscapedMark) return true;
+    for (wchar_t c : place)
+        if (c < 0x20) return true;
+    return false;
+}
+
+std::wstring EscapedPlace(const std::wstring& place) {
+    if (!NeedsEscape(place)) return place;
+    std::wstring out(1, kEscapedMark);
+    for (wchar_t c : place) {
+        if (c == L'\\') {
+            out += L"\\\\";
+        } else if (c == L'\t') {
+            out += L"\\t";
+        } else if (c == L'\r') {
+            out += L"\\r";
+        } else if (c == L'\n') {
+            out += L"\\n";
+        } else if (c < 0x20) {
+            out += L"\\x" + HexByte(static_cast<std::uint8_t>(c));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// Nothing when the field is escaped and an escape in it is not one the
+// writer makes.
+std::optional<std::wstring> PlaceOfField(const std::wstring& field) {
+    if (field.empty() || field[0] != kEscapedMark) return field;
+    std::wstring out;
+    for (std::size_t i = 1; i < field.size(); ++i) {
+        if (field[i] != L'\\') {
+            out += field[i];
+            continue;
+        }
+        if (++i == field.size()) return std::nullopt;
+        switch (field[i]) {
+            case L'\\': out += L'\\'; break;
+            case L't': out += L'\t'; break;
+            case L'r': out += L'\r'; break;
+            case L'n': out += L'\n'; break;
+            case L'x': {
+                if (i + 2 >= field.size()) return std::nullopt;
+                const int high = HexDigit(field[i + 1]), low = HexDigit(field[i + 2]);
+                if (high < 0 || low < 0) return std::nullopt;
+                out += static_cast<wchar_t>(high * 16 + low);
+                i += 2;
+                break;
+            }
+            default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::wstring RegValueLine(const RegValueRecord& value) {
@@ -160,7 +233,7 @@ bool HoldsString(const RegValueRecord& value, const std::wstring& text) {
 
 std::wstring ManifestLine(const ManifestEntry& entry) {
     const bool file = entry.kind == BackupKind::File;
-    std::wstring line = std::wstring(KindText(entry.kind)) + L"\t" + entry.place + L"\t" +
+    std::wstring line = std::wstring(KindText(entry.kind)) + L"\t" + EscapedPlace(entry.place) + L"\t" +
                         (file ? std::to_wstring(entry.size) : L"") + L"\t" + (file ? entry.md5 : L"") + L"\t" +
                         entry.name;
     if (file && entry.stamp) {
@@ -193,7 +266,9 @@ std::vector<ManifestEntry> ParseManifest(const std::wstring& text) {
         } else {
             continue;
         }
-        entry.place = parts[1];
+        const auto place = PlaceOfField(parts[1]);
+        if (!place || place->empty()) continue;
+        entry.place = *place;
         if (entry.kind == BackupKind::File) {
             if (parts[2].empty() || parts[2].find_first_not_of(L"0123456789") != std::wstring::npos) continue;
             entry.size = std::wcstoull(parts[2].c_str(), nullptr, 10);

@@ -58,8 +58,10 @@ struct ManifestEntry {
 };
 
 // One line of backup.txt, with its line break: kind, place, size, MD5 and
-// name, separated by tabs (no path holds one); then a file's attributes (hex)
-// and creation and write times, or a key's access list.
+// name, separated by tabs; then a file's attributes (hex) and creation and
+// write times, or a key's access list. A place that holds a character below
+// 0x20 (a key or value name may hold a TAB, CR or LF) is written escaped, after
+// a "*", and read back exactly; any other place is written as it is.
 std::wstring ManifestLine(const ManifestEntry& entry);
 // The entries of a whole manifest; lines that are not entries are skipped,
 // and so is a last line without its line break (a write that was cut short).

@@ -23,8 +23,12 @@ struct RegistryPlaceRule {
 
 // The places the cleaners work on; a new cleaner adds its rows here.
 constexpr RegistryPlaceRule kRegistryPlaces[] = {
-    // Device keys (the legacy device key among them) and service keys.
+    // Device keys (the legacy device key among them), each with its first
+    // instance and that instance's Control key, which the device-key
+    // cleaner saves as items of their own; and service keys.
     {BackupKind::Key, KS_CONTROL_SETS L"Enum\\Root\\*", nullptr},
+    {BackupKind::Key, KS_CONTROL_SETS L"Enum\\Root\\*\\0000", nullptr},
+    {BackupKind::Key, KS_CONTROL_SETS L"Enum\\Root\\*\\0000\\Control", nullptr},
     {BackupKind::Key, KS_CONTROL_SETS L"Services\\*", nullptr},
     {BackupKind::Key, KS_HKLM_SOFTWARE KS_CURRENT_VERSION L"Uninstall\\HSA|SE|SW", nullptr},
     // Start-up values.
@@ -42,6 +46,7 @@ constexpr RegistryPlaceRule kRegistryPlaces[] = {
     {BackupKind::Value, KS_HKLM_SOFTWARE KS_CURRENT_VERSION L"Shell Extensions\\Approved", L"*"},
     {BackupKind::Value, KS_HKLM_SOFTWARE KS_CURRENT_VERSION L"ShellServiceObjectDelayLoad", L"*"},
     {BackupKind::Value, KS_HKLM_SOFTWARE L"Microsoft\\Internet Explorer\\Toolbar", L"*"},
+    {BackupKind::Key, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"Explorer\\Browser Helper Objects\\*", nullptr},
     {BackupKind::Value, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"Explorer\\ShellExecuteHooks", L"*"},
     {BackupKind::Value, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"Shell Extensions\\Approved", L"*"},
     {BackupKind::Value, KS_HKCU_SOFTWARE KS_CURRENT_VERSION L"ShellServiceObjectDelayLoad", L"*"},

@@ -329,4 +329,74 @@ std::wstring RenderCheck(const ScanRecords& check) {
     return out + resets;
 }
 
+namespace {
+
+// The lines of a text, without their line breaks.
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find(kCrLf, at);
+        lines.push_back(text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at));
+        if (end == std::wstring::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
+bool StartsWith(const std::wstring& text, std::wstring_view start) { return text.rfind(start, 0) == 0; }
+
+// A line that frames or follows an item's own line.
+bool IsFrameLine(const std::wstring& line) {
+    return line.empty() || line + kCrLf == kBanner || line + kCrLf == kSeparator || line == L"Removed Data Streams:" ||
+           StartsWith(line, L"Backup failed : ") || StartsWith(line, L"Will be removed at restart : ");
+}
+
+std::wstring LastOwnLine(const std::wstring& text) {
+    const std::vector<std::wstring> lines = LinesOf(text);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (!IsFrameLine(*it)) return *it;
+    return std::wstring();
+}
+
+}  // namespace
+
+std::wstring ItemLine(const StepRecord& step, const ScanItem& item, bool check) {
+    const bool counted = item.kind == ItemKind::DeviceKey || item.kind == ItemKind::ServiceKey;
+    if (check) {
+        if (item.outcome == Outcome::Gone) return std::wstring();
+        if (counted) {
+            int n = 0;
+            for (const ScanItem& other : step.items) n += other.kind == item.kind && other.outcome != Outcome::Gone;
+            return L"Found : " + std::to_wstring(n) +
+                   (item.kind == ItemKind::DeviceKey ? L" Random Key Entries" : L" Service Keys");
+        }
+        if (item.kind == ItemKind::BrowserPage)
+            return item.reason.empty() ? L"Would reset : " + EscapeName(item.name) + Suffix(item.place) + L" = " +
+                                             EscapeName(item.data)
+                                       : std::wstring();
+        ScanItem alone = item;
+        alone.parts.clear();
+        std::wstring text;
+        FoundLines(alone, text);
+        return LastOwnLine(text);
+    }
+    switch (item.kind) {
+        case ItemKind::ServerRegistration:
+            return (item.outcome == Outcome::Removed ? L"Removed Server Registration : "
+                                                     : L"Error Removing Server Registration : ") +
+                   EscapeName(item.name);
+        case ItemKind::StartupValue:
+            return item.backup == BackupState::Failed ? L"Backup failed : " + EscapeName(PlaceText(item.place))
+                                                      : std::wstring();
+        default:
+            break;
+    }
+    // A counted key's line is its step's count.
+    if (counted && item.outcome == Outcome::Removed) return LastOwnLine(RenderStep(step, StreamScan::Listed));
+    ScanItem alone = item;
+    alone.parts.clear();
+    return LastOwnLine(RenderStep(StepRecord{step.step, {alone}, false}, StreamScan::Listed));
+}
+
 }  // namespace kestrine

@@ -33,6 +33,11 @@ std::wstring RenderScan(const ScanRecords& scan);
 // "Nothing found", then a "Would reset : " line for each page value that
 // does not hold the reset address.
 std::wstring RenderCheck(const ScanRecords& check);
+// The report line that tells what became of one item of the step (a check's
+// "Found : " line, in a check), without its line break; empty when it gave
+// none. A counted key's line is its step's count.
+std::wstring ItemLine(const StepRecord& step, const ScanItem& item, bool check);
+
 // The separator a check's report begins with.
 std::wstring CheckSeparatorLine();
 

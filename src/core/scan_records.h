@@ -81,6 +81,10 @@ struct ScanItem {
     std::vector<std::wstring> unsaved;
     // A server registration: every class key of its class id (place is the first).
     std::vector<ItemPlace> keys;
+    // A server registration whose class id is registered elsewhere too, with
+    // a server that is no matched file: what names the class is that
+    // program's, and stays.
+    bool namedByAnother = false;
     // What goes with it: a matched file's server registrations and start-up
     // values, a stream's start-up values.
     std::vector<ScanItem> parts;

@@ -94,6 +94,15 @@ OpenedKey OpenKeyWithAccess(RegistryRoot root, const std::wstring& path, std::ui
     return Opened(status, key);
 }
 
+OpenedKey CreateKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access, RegistryView view,
+                              LinkCreation creation) {
+    HKEY key = nullptr;
+    const DWORD options = creation == LinkCreation::Link ? REG_OPTION_CREATE_LINK | REG_OPTION_OPEN_LINK : 0;
+    const LONG status = ::RegCreateKeyExW(RootHandle(root), path.c_str(), 0, nullptr, options, access | ViewFlag(view),
+                                          nullptr, &key, nullptr);
+    return Opened(status, key);
+}
+
 OpenedKey OpenSubkeyWithAccess(const RegistryKey& parent, const std::wstring& path, std::uint32_t access,
                                RegistryView view) {
     HKEY key = nullptr;

@@ -68,6 +68,15 @@ OpenedKey OpenSubkeyWithAccess(const RegistryKey& parent, const std::wstring& pa
 OpenedKey OpenKey(RegistryRoot root, const std::wstring& path, RegistryView view = RegistryView::Native,
                   LinkOpen link = LinkOpen::Follow);
 
+// RegCreateKeyEx with the given rights, in the view: the key opened, made
+// first (with the keys on the way to it) when it is missing. As
+// LinkCreation::Link the last key is made a registry link
+// (REG_OPTION_CREATE_LINK) and opened as itself (REG_OPTION_OPEN_LINK), for
+// the caller to write its SymbolicLinkValue.
+enum class LinkCreation { Key, Link };
+OpenedKey CreateKeyWithAccess(RegistryRoot root, const std::wstring& path, std::uint32_t access,
+                              RegistryView view = RegistryView::Native, LinkCreation creation = LinkCreation::Key);
+
 // True when the opened key is a registry link: it holds a REG_LINK value
 // "SymbolicLinkValue". The key must be opened as LinkOpen::Itself with
 // KEY_QUERY_VALUE; false when the value cannot be read.

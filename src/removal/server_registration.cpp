@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/item_places.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/parallel_work.h"
 #include "platform/paths.h"
 #include "removal/registry_helpers.h"
@@ -33,7 +35,6 @@ constexpr ClassesKey kClassesKeys[] = {
     {RegistryRoot::CurrentUser, RegistryView::Native, L"Software\\Classes"},
 };
 constexpr const wchar_t* kServerKeys[] = {L"InprocServer32", L"LocalServer32"};
-constexpr RegistryView kViews[] = {RegistryView::Native, RegistryView::Wow32};
 
 constexpr const wchar_t* kHelperObjects =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
@@ -126,17 +127,51 @@ std::vector<std::wstring> ValuesHolding(RegistryRoot root, const std::wstring& p
     return names;
 }
 
-// What names the class in the shell and the browser, in both views.
-void DeleteWhatNamesTheClass(const std::wstring& clsid, ClassDeletions& deletions) {
-    constexpr RegistryRoot kMachine = RegistryRoot::LocalMachine;
-    for (const RegistryView view : kViews) {
-        if (!KeyIsGone(kMachine, std::wstring(kHelperObjects) + L"\\" + clsid, view))
-            deletions.DeleteKey(kMachine, kHelperObjects, clsid, view);
-        for (const wchar_t* path : kValuesNamedByClass)
-            if (HasValue(kMachine, path, clsid, view)) deletions.DeleteValue(kMachine, path, clsid, view);
-        for (const std::wstring& name : ValuesHolding(kMachine, kDelayLoad, clsid, view))
-            deletions.DeleteValue(kMachine, kDelayLoad, name, view);
+// What names the class in the shell and the browser, in one root and view.
+void DeleteWhatNamesTheClass(const std::wstring& clsid, RegistryRoot root, RegistryView view,
+                             ClassDeletions& deletions) {
+    if (!KeyIsGone(root, std::wstring(kHelperObjects) + L"\\" + clsid, view))
+        deletions.DeleteKey(root, kHelperObjects, clsid, view);
+    for (const wchar_t* path : kValuesNamedByClass)
+        if (HasValue(root, path, clsid, view)) deletions.DeleteValue(root, path, clsid, view);
+    for (const std::wstring& name : ValuesHolding(root, kDelayLoad, clsid, view))
+        deletions.DeleteValue(root, kDelayLoad, name, view);
+}
+
+// The folders a bare server name is looked for in, in the loader's order.
+struct SearchFolders {
+    std::wstring sys, sysWow64, win;
+};
+
+// The file a server path names, in one spelling for every way of writing
+// it: the file system's spelling, a bare name or relative path found where
+// the loader looks for a class server (the System folder, or the 32-bit one
+// for the 32-bit view, then the Windows folder), "." and ".." resolved, and
+// short names made long.
+std::wstring ServerFile(const std::wstring& named, RegistryView view, const SearchFolders& folders) {
+    std::wstring path = FileSystemSpelling(named);
+    if (path.empty()) return path;
+    if (IsSearchedPath(path)) {
+        const std::wstring& system = view == RegistryView::Wow32 && !folders.sysWow64.empty() ? folders.sysWow64 : folders.sys;
+        std::wstring first;
+        std::wstring found;
+        for (const std::wstring* folder : {&system, &folders.win}) {
+            if (folder->empty()) continue;
+            const std::wstring candidate = FileSystemSpelling(platform::FullPath(*folder + L"\\" + path));
+            if (first.empty()) first = candidate;
+            if (!candidate.empty() && platform::FileExists(candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+        path = found.empty() ? first : found;
+    } else {
+        const std::wstring full = platform::FullPath(path);
+        if (!full.empty()) path = FileSystemSpelling(full);
     }
+    // Only a short name holds a "~": the rest need no look at the disk.
+    if (path.find(L'~') != std::wstring::npos) path = platform::LongPath(path);
+    return path;
 }
 
 }  // namespace
@@ -146,6 +181,7 @@ ServerRegistrationIndex::ServerRegistrationIndex(std::function<void()> letEvents
 
 void ServerRegistrationIndex::Read() {
     read_ = true;
+    const SearchFolders folders{platform::SystemFolder(), platform::SystemWow64Folder(), platform::WindowsFolder()};
     for (const ClassesKey& classes : kClassesKeys) {
         const std::wstring clsidPath = std::wstring(classes.path) + L"\\CLSID";
         const platform::OpenedKey opened = platform::OpenKeyWithAccess(
@@ -161,10 +197,13 @@ void ServerRegistrationIndex::Read() {
                     if (subkey.result.error == kMoreData) continue;  // no class id is that long
                     break;
                 }
+                // A key of another name is no class, whatever it holds: not the pass's to delete.
+                if (!IsClassId(subkey.name)) continue;
                 Entry entry{{classes.root, classes.view, classes.path, subkey.name}, {}};
                 for (const wchar_t* server : kServerKeys) {
                     const std::wstring text = ServerText(opened.key, subkey.name + L"\\" + server, classes.view);
-                    for (std::wstring& path : ServerTextPaths(text)) entry.paths.push_back(std::move(path));
+                    for (const std::wstring& path : ServerTextPaths(text))
+                        entry.paths.push_back(ServerFile(path, classes.view, folders));
                 }
                 if (!entry.paths.empty()) found[share].emplace_back(index, std::move(entry));
                 // Windows belong to the calling thread: only its share lets them run.
@@ -182,11 +221,14 @@ void ServerRegistrationIndex::Read() {
 
 std::vector<ClassRegistration> ServerRegistrationIndex::TakeNaming(const std::wstring& path) {
     if (!read_) Read();
+    const std::wstring file =
+        ServerFile(path, RegistryView::Native,
+                   SearchFolders{platform::SystemFolder(), platform::SystemWow64Folder(), platform::WindowsFolder()});
     std::vector<ClassRegistration> naming;
     std::vector<Entry> rest;
     for (Entry& entry : entries_) {
         bool names = false;
-        for (const std::wstring& named : entry.paths) names = names || platform::SameTextIgnoringCase(named, path);
+        for (const std::wstring& named : entry.paths) names = names || platform::SameTextIgnoringCase(named, file);
         if (names)
             naming.push_back(std::move(entry.registration));
         else
@@ -194,6 +236,12 @@ std::vector<ClassRegistration> ServerRegistrationIndex::TakeNaming(const std::ws
     }
     entries_ = std::move(rest);
     return naming;
+}
+
+bool ServerRegistrationIndex::StillRegisters(const std::wstring& clsid) const {
+    for (const Entry& entry : entries_)
+        if (platform::SameTextIgnoringCase(entry.registration.clsid, clsid)) return true;
+    return false;
 }
 
 std::vector<ScanItem> FindServerRegistrations(const std::wstring& path, ServerRegistrationIndex& index) {
@@ -215,6 +263,7 @@ std::vector<ScanItem> FindServerRegistrations(const std::wstring& path, ServerRe
             if (item.keys.empty()) item.place = place;
             item.keys.push_back(std::move(place));
         }
+        item.namedByAnother = index.StillRegisters(item.name);
         found.push_back(std::move(item));
     }
     return found;
@@ -230,7 +279,17 @@ ScanItem UnregisterClass(const ScanItem& found, Backups& backups) {
         deletions.DeleteKey(RegistryRootOf(key), key.key.substr(0, slash), key.key.substr(slash + 1),
                             RegistryView::Native);
     }
-    DeleteWhatNamesTheClass(found.name, deletions);
+    // In the root and view of each class key that went, unless the class
+    // id is another program's too.
+    if (!found.namedByAnother) {
+        std::vector<std::pair<RegistryRoot, RegistryView>> cleaned;
+        for (const ItemPlace& key : found.keys) {
+            const std::pair<RegistryRoot, RegistryView> at{RegistryRootOf(key), RegistryViewOf(key)};
+            if (std::find(cleaned.begin(), cleaned.end(), at) != cleaned.end()) continue;
+            cleaned.push_back(at);
+            DeleteWhatNamesTheClass(found.name, at.first, at.second, deletions);
+        }
+    }
     done.outcome = deletions.AllGone() ? Outcome::Removed : Outcome::Left;
     return done;
 }

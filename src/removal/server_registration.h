@@ -21,9 +21,14 @@ struct ClassRegistration {
 };
 
 // Which file each class registration names, read once from the Classes keys
-// of HKLM (both views) and HKCU. Paths compare without case, after expanding
-// environment strings and dropping quotes and arguments. Several threads
-// read the class keys at once.
+// of HKLM (both views) and HKCU; only keys named like a class id count.
+// Paths compare without case in the form Windows resolves them to: after
+// expanding environment strings and dropping quotes and arguments, "/" as
+// "\", without a "\\?\" prefix, doubled separators, trailing dots and
+// blanks, "." and "..", with short names made long, and a bare name or
+// relative path found as the loader finds a class server (the System folder,
+// the 32-bit one for the 32-bit view, then the Windows folder). Several
+// threads read the class keys at once.
 class ServerRegistrationIndex {
 public:
     // letEventsRun runs, on the calling thread, after each class key it reads.
@@ -31,6 +36,9 @@ public:
     // The classes whose server is the file at this path, which the index
     // then forgets; the registry is read at the first call.
     std::vector<ClassRegistration> TakeNaming(const std::wstring& path);
+    // True while a registration of the class id that names no file taken
+    // so far is left (a server that is no matched file, or not yet one).
+    bool StillRegisters(const std::wstring& clsid) const;
 
 private:
     struct Entry {
@@ -46,15 +54,19 @@ private:
 
 // The finding half: the classes whose server is the file at this path, one
 // item for each class id (its class keys in place.key and keys, by the
-// paths the native view reaches them by), taken from the index. Reads only.
+// paths the native view reaches them by), taken from the index; marked
+// namedByAnother when the index still holds a registration of the class id
+// with another server. Reads only.
 std::vector<ScanItem> FindServerRegistrations(const std::wstring& path, ServerRegistrationIndex& index);
 
 // The acting half for one class: deletes, after a backup of each, every
-// class key found and what names the class in HKLM, in both views: the
-// Browser Helper Objects key of the class, values named like it under
-// ShellExecuteHooks, Shell Extensions\Approved and Internet Explorer\Toolbar,
-// and ShellServiceObjectDelayLoad values whose data is the class. Removed
-// only when every one of them is checked gone; what went unsaved is listed.
+// class key found and, in the root and view of each of them, what names the
+// class: the Browser Helper Objects key of the class, values named like it
+// under ShellExecuteHooks, Shell Extensions\Approved and Internet
+// Explorer\Toolbar, and ShellServiceObjectDelayLoad values whose data is the
+// class. What names a class namedByAnother stays: it is the other program's.
+// Removed only when every one deleted is checked gone; what went unsaved is
+// listed.
 ScanItem UnregisterClass(const ScanItem& found, Backups& backups);
 
 }  // namespace kestrine

@@ -149,6 +149,9 @@ std::vector<ScanItem> RemoveServiceKeys(const std::vector<ScanItem>& found, Back
         for (int round = 0; round < kStopRounds; ++round)
             for (ScanItem& item : done)
                 if (item.kind == ItemKind::Service) item.rounds.push_back(StopNamedService(item.name, manager.handle));
+        // The state the last round left it in.
+        for (ScanItem& item : done)
+            if (item.kind == ItemKind::Service && !item.rounds.empty()) item.outcome = item.rounds.back();
     }
     for (ScanItem& item : done) {
         if (item.kind != ItemKind::ServiceKey) continue;

@@ -30,12 +30,12 @@ CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
             line.options.restartShell = true;
         } else if (name == L"update") {
             line.options.update = true;
-        } else if (name == L"log") {
+        } else if (name == L"log" || name == L"json") {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-                if (line.problem.empty()) line.problem = L"Not started : /log needs a path";
+                if (line.problem.empty()) line.problem = L"Not started : /" + name + L" needs a path";
                 continue;
             }
-            line.options.logPath = arguments[++i];
+            (name == L"log" ? line.options.logPath : line.options.jsonPath) = arguments[++i];
         } else if (line.problem.empty()) {
             line.problem = L"Not started : unknown argument : " + arguments[i];
         }

@@ -11,6 +11,7 @@ struct UnattendedOptions {
     bool update = false;        // update check and download before the scan
     bool check = false;         // "/check": only find, change nothing
     std::wstring logPath;       // empty: "KS LogFile.txt" beside the program
+    std::wstring jsonPath;      // "/json PATH": the run's records as JSON; empty: none
 };
 
 struct CommandLine {
@@ -22,7 +23,7 @@ struct CommandLine {
 
 // Reads the arguments after the program's name. Names are case-insensitive
 // and begin with "/" or "-"; "/log" takes the next argument as its path.
-// Options are "/restart-shell", "/log PATH" and "/update"; they need "/scan",
+// Options are "/restart-shell", "/log PATH", "/json PATH" and "/update"; they need "/scan",
 // or "/check" instead, which takes "/log" and "/update" but neither "/scan"
 // nor "/restart-shell".
 CommandLine ReadCommandLine(const std::vector<std::wstring>& arguments);

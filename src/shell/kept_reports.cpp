@@ -34,7 +34,8 @@ void OpenKeptReportsFolder(void* owner) {
     platform::ShellExecuteItem(request);  // nothing is said when no program opens it
 }
 
-KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock) : folder_(std::move(folder)), clock_(std::move(clock)) {
+KeptReports::KeptReports(std::wstring folder, LogFile::Clock clock, std::size_t limit)
+    : folder_(std::move(folder)), clock_(std::move(clock)), limit_(limit == 0 ? kKeptReportsLimit : limit) {
     if (!clock_.time) clock_.time = [] { return platform::CurrentTimeText(); };
     if (!clock_.date) clock_.date = [] { return platform::CurrentShortDateText(); };
 }
@@ -58,7 +59,7 @@ void KeptReports::KeepReport(const std::wstring& reportText) {
     std::vector<std::wstring> files;
     for (const platform::FolderEntry& entry : listing.entries)
         if (!entry.IsFolder() && !entry.IsLink()) files.push_back(entry.name);
-    for (const std::wstring& old : KeptReportsToRemove(files, written)) platform::DeleteFilePath(folder_ + L"\\" + old);
+    for (const std::wstring& old : KeptReportsToRemove(files, written, limit_)) platform::DeleteFilePath(folder_ + L"\\" + old);
 }
 
 }  // namespace kestrine

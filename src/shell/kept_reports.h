@@ -18,10 +18,11 @@ void OpenKeptReportsFolder(void* owner);
 
 class KeptReports final : public ReportKeeper {
 public:
-    // folder: where the reports go (made when needed); the system's clock unless given.
-    explicit KeptReports(std::wstring folder, LogFile::Clock clock = {});
-    // Writes the report as a new file and removes the oldest beyond the 50
-    // newest. A report that cannot be kept is passed over: nothing is shown.
+    // folder: where the reports go (made when needed); the system's clock
+    // unless given; limit: how many stay (0: the 50 newest).
+    explicit KeptReports(std::wstring folder, LogFile::Clock clock = {}, std::size_t limit = 0);
+    // Writes the report as a new file and removes the oldest beyond the
+    // limit. A report that cannot be kept is passed over: nothing is shown.
     void KeepReport(const std::wstring& reportText) override;
     // The file the last report went to; empty when none was written.
     const std::wstring& LastWritten() const { return lastWritten_; }
@@ -29,6 +30,7 @@ public:
 private:
     std::wstring folder_;
     LogFile::Clock clock_;
+    std::size_t limit_;
     std::wstring lastWritten_;
 };
 

@@ -84,6 +84,7 @@ void ScanController::RunCheck() {
     if (!report_.empty() && report_.back() != L'\n') AppendReport(L"\r\n\r\n");
     AppendReport(CheckSeparatorLine());
     checks_.push_back(pass_->RunCheck());
+    checks_.back().number = 1;  // what scan 1 would find
     AppendReport(RenderCheck(checks_.back()));
     parts_.view.ShowPendingReportText();
     SetOkVisible(true);

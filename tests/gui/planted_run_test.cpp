@@ -7,14 +7,18 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cwctype>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../machine/registry_test_keys.h"
 #include "backup/backup_session.h"
 #include "backup/backup_restore.h"
+#include "backup/backup_text.h"
 #include "hijacker_traces.h"
 #include "planter_run.h"
 #include "sweep/file_fingerprint.h"
@@ -226,7 +230,8 @@ namespace {
 // entry beside the program holds exactly the report the GUI run shows.
 TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     testing::RemoveTree(ProgramBackupsFolder());
-    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/scan");
+    const std::wstring json = folder / L"result.json";
+    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/scan /json \"" + json + L"\"");
     ASSERT_TRUE(run.ended) << "the unattended run did not end";
     std::wstring windows;
     for (const auto& w : run.windows) windows += w + L"; ";
@@ -243,6 +248,19 @@ TEST_F(PlantedRunTest, UnattendedRunRemovesTheSameAndLogsTheSameReport) {
     const planter::PlanterRun verify = RunPlanter(L"verify");
     EXPECT_EQ(planter::Joined(verify.lines), kExpectedVerify);
     EXPECT_EQ(verify.exitCode, 0u);
+
+    // The result file holds what the report says: every planted program file removed in scan 1.
+    const std::string text = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"planted-scan", text);
+    const nlohmann::json result = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << text;
+    EXPECT_EQ(result["exitCode"], 1);
+    ASSERT_EQ(result["scans"].size(), 2u);
+    std::size_t removedFiles = 0;
+    for (const auto& item : result["scans"][0]["items"])
+        removedFiles += item["kind"] == "matchedFile" && item["outcome"] == "removed";
+    EXPECT_EQ(removedFiles, planter::ProgramFiles().size());
+    EXPECT_EQ(result["scans"][1]["counts"]["found"], 0);
 }
 
 }  // namespace
@@ -345,7 +363,8 @@ TEST_F(PlantedRunTest, CheckNamesEveryPlantedTraceAndChangesNothing) {
     testing::RemoveTree(ProgramBackupsFolder());
     const planter::Folders folders = planter::MachineFolders();
     const std::wstring before = MachineText(folders);
-    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/check");
+    const std::wstring json = folder / L"check.json";
+    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/check /json \"" + json + L"\"");
     ASSERT_TRUE(run.ended) << "the check did not end";
     EXPECT_TRUE(run.windows.empty());
     EXPECT_EQ(run.exitCode, 1u);
@@ -369,6 +388,160 @@ TEST_F(PlantedRunTest, CheckNamesEveryPlantedTraceAndChangesNothing) {
     std::vector<std::string> findings(lines.begin() + header.size(), lines.end());
     std::sort(findings.begin(), findings.end());
     EXPECT_EQ(findings, ExpectedFindings(folders)) << reports[0];
+
+    const std::string text = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"planted-check", text);
+    const nlohmann::json result = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << text;
+    EXPECT_EQ(result["mode"], "check");
+    EXPECT_EQ(result["exitCode"], 1);
+}
+
+}  // namespace
+}  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+// One key as a restore must give it back: its access list and each value's
+// type and bytes by name.
+struct KeyState {
+    std::wstring dacl;
+    std::map<std::wstring, std::wstring> values;
+    bool operator==(const KeyState& other) const { return dacl == other.dacl && values == other.values; }
+};
+using RegistryState = std::map<std::wstring, KeyState>;  // by the key's place, upper case
+
+std::wstring Upper(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+    return text;
+}
+
+void ReadState(platform::RegistryRoot root, const std::wstring& path, RegistryState& out) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(testing::RootHandle(root), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    KeyState state{testing::DaclText(root, path), {}};
+    for (DWORD index = 0;; ++index) {
+        std::vector<wchar_t> name(16384);
+        std::vector<BYTE> data(65536);
+        DWORD nameLength = 16384, size = static_cast<DWORD>(data.size()), type = 0;
+        if (::RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            break;
+        std::wstring text = std::to_wstring(type) + L":";
+        for (DWORD i = 0; i < size; ++i) {
+            wchar_t hex[4];
+            std::swprintf(hex, 4, L"%02x", data[i]);
+            text += hex;
+        }
+        state.values[std::wstring(name.data(), nameLength)] = text;
+    }
+    const std::vector<std::wstring> children = testing::SubkeyNamesOf(key);
+    ::RegCloseKey(key);
+    out[Upper(KeyPlace(root, path))] = std::move(state);
+    for (const std::wstring& child : children) ReadState(root, path + L"\\" + child, out);
+}
+
+RegistryState WholeRegistry() {
+    RegistryState state;
+    for (const platform::RegistryRoot root : {platform::RegistryRoot::LocalMachine, platform::RegistryRoot::CurrentUser})
+        for (const std::wstring& key : testing::SubkeyNamesOf(testing::RootHandle(root))) ReadState(root, key, state);
+    return state;
+}
+
+// The keys at or below the place.
+RegistryState Below(const RegistryState& state, const std::wstring& place) {
+    const std::wstring upper = Upper(place);
+    RegistryState out;
+    for (const auto& [key, keyState] : state)
+        if (key == upper || (key.size() > upper.size() && key.compare(0, upper.size(), upper) == 0 &&
+                             key[upper.size()] == L'\\'))
+            out[key] = keyState;
+    return out;
+}
+
+std::wstring StateText(const RegistryState& state) {
+    std::wstring text;
+    for (const auto& [key, keyState] : state) {
+        text += L"[" + key + L"] " + keyState.dacl + L"\n";
+        for (const auto& [name, value] : keyState.values) text += name + L" " + value + L"\n";
+    }
+    return text;
+}
+
+// The value's type and bytes, or "(none)".
+std::wstring ValueState(const RegistryState& state, const std::wstring& place) {
+    for (std::size_t cut = place.find(L'\\'); cut != std::wstring::npos; cut = place.find(L'\\', cut + 1)) {
+        const auto key = state.find(Upper(place.substr(0, cut)));
+        if (key == state.end()) continue;
+        const auto value = key->second.values.find(place.substr(cut + 1));
+        if (value != key->second.values.end()) return value->second;
+    }
+    return L"(none)";
+}
+
+// The unattended pass on the planted prefix, then a restore of its whole
+// backup folder: every item the pass saved, of every kind the planter's
+// traces give (device keys with their instance and its Control key, service
+// keys, class keys, start-up and page values, files), is put back, and the
+// registry holds at each restored place what it held before the pass.
+TEST_F(PlantedRunTest, RestoreOfTheWholePassPutsBackEveryItemAsItWas) {
+    testing::RemoveTree(ProgramBackupsFolder());
+    const planter::Folders folders = planter::MachineFolders();
+    const RegistryState before = WholeRegistry();
+    const ui::WatchedRun run = ui::RunWatchingWindows(exe, L"/scan");
+    ASSERT_TRUE(run.ended) << "the unattended run did not end";
+    EXPECT_EQ(run.exitCode, 1u);
+    const std::vector<BackupFolderInfo> passFolders = ListBackupFolders(ProgramBackupsFolder());
+    ASSERT_EQ(passFolders.size(), 1u) << "scan 1 made no backup folder, or more than one";
+
+    const std::wstring manifestText =
+        *TextOfUtf16File(testing::ReadFileBytes(passFolders[0].path + L"\\backup.txt"));
+    const std::vector<ManifestEntry> manifest = ParseManifest(manifestText);
+    // Every kind of item the planter plants is in the pass's backups.
+    const auto saved = [&](const std::wstring& placeEnd, BackupKind kind) {
+        return std::any_of(manifest.begin(), manifest.end(), [&](const ManifestEntry& entry) {
+            return entry.kind == kind && entry.place.size() >= placeEnd.size() &&
+                   Upper(entry.place.substr(entry.place.size() - placeEnd.size())) == Upper(placeEnd);
+        });
+    };
+    for (const planter::DeviceEntry& entry : planter::DeviceEntries()) {
+        const std::wstring device = L"\\Enum\\Root\\" + entry.name;
+        EXPECT_TRUE(saved(device, BackupKind::Key)) << Narrow(device);
+        EXPECT_TRUE(saved(device + L"\\0000", BackupKind::Key)) << Narrow(device);
+        if (entry.withControlKey) {
+            EXPECT_TRUE(saved(device + L"\\0000\\Control", BackupKind::Key)) << Narrow(device);
+        }
+    }
+    for (const planter::ProgramFile& file : planter::ProgramFiles())
+        EXPECT_TRUE(saved(planter::ProgramFilePath(folders, file), BackupKind::File)) << Narrow(file.name);
+    EXPECT_TRUE(saved(L"\\CLSID\\" + planter::PlantedServerClass().clsid, BackupKind::Key));
+    for (const planter::PageValue& page : planter::PageValues())
+        EXPECT_TRUE(saved(page.key + L"\\" + page.name, BackupKind::Value)) << Narrow(page.key);
+
+    RestoreRequest request;
+    request.folder = passFolders[0].path;
+    request.ownFolder = ProgramDataKestrineFolder();
+    request.places = FileRestoreFolders{folders.win, folders.sys, folders.sysWow64};
+    const std::vector<std::wstring> lines = RestoreBackupFolder(request);
+    ASSERT_FALSE(lines.empty());
+    std::wstring all;
+    for (const std::wstring& line : lines) all += line;
+    const std::wstring count = std::to_wstring(manifest.size());
+    EXPECT_EQ(lines[0], L"Restored " + count + L" of " + count + L" items\r\n") << Narrow(all);
+    EXPECT_EQ(lines.size(), manifest.size() + 1) << Narrow(all);
+
+    const RegistryState after = WholeRegistry();
+    for (const ManifestEntry& entry : manifest) {
+        if (entry.kind == BackupKind::Key) {
+            const std::wstring was = StateText(Below(before, entry.place)), is = StateText(Below(after, entry.place));
+            EXPECT_TRUE(was == is) << Narrow(entry.place) << "\nbefore:\n" << Narrow(was) << "after:\n" << Narrow(is);
+        } else if (entry.kind == BackupKind::Value) {
+            EXPECT_EQ(Narrow(ValueState(after, entry.place)), Narrow(ValueState(before, entry.place)))
+                << Narrow(entry.place);
+        } else {
+            EXPECT_EQ(testing::ReadFileBytes(entry.place).size(), entry.size) << Narrow(entry.place);
+        }
+    }
 }
 
 }  // namespace

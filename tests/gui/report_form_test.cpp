@@ -431,3 +431,27 @@ TEST_F(ReportFormTest, ATmpThatNamesAUsersFolderIsRefusedAndItsFilesStay) {
 
 }  // namespace
 }  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+// File > Check Without Removing writes its findings into the report box and
+// asks nothing; OK then starts the scan as before.
+TEST_F(ReportFormTest, CheckWithoutRemovingWritesItsLinesAndAsksNothing) {
+    HWND form2 = nullptr;
+    ui::Program program = LaunchToReportForm(form2);
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(ui::ChooseMenu(form2, ids::kReportMenuCheck));
+    std::wstring report;
+    ASSERT_TRUE(testing::WaitUntil([&] { return (report = Report(form2)).find(L"Nothing found\r\n") != std::wstring::npos; },
+                                   60000))
+        << Narrow(report);
+    EXPECT_EQ(report.rfind(L"-- Check ---------------------------\r\nKestrine Version 3.0\r\nReference List : ", 0), 0u)
+        << Narrow(report);
+    EXPECT_FALSE(ui::WaitForMessageBox(program.pid(), L"Kestrine", 500)) << "the check asked a question";
+    ExpectButtons(form2, true, false, true, true, "after the check");
+    ui::Screenshot(KESTRINE_BUILD_DIR, L"report-form-check-without-removing");
+}
+
+}  // namespace
+}  // namespace kestrine

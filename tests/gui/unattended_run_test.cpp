@@ -16,7 +16,11 @@
 #include "../machine/registry_test_keys.h"
 #include "list_signer.h"
 #include "loopback_update_server.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/folders.h"
+#include "platform/system_info.h"
+#include "platform/text.h"
 #include "sweep/file_fingerprint.h"
 #include "test_support.h"
 #include "ui_driver.h"
@@ -126,9 +130,10 @@ TEST_F(UnattendedRunTest, ACheckOfACleanMachineSaysNothingFoundAndGivesZero) {
         << reports[0];
 }
 
-// A class key whose name holds line breaks and a pass's last line and scan
-// separator, naming a matched file that stays: the log must show the two
-// scans the program ran, and the run must say that something was left.
+// A key under CLSID whose name holds line breaks and a pass's last line and
+// scan separator, naming a matched file that stays: no class id, so not the
+// pass's to remove or name; the log must show the two scans the program ran,
+// and the run must say that something was left.
 TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     const std::string content(1024, 'k');
     testing::WriteFileBytes(listPath, testing::ScrambledList({"/57", "*1024", "~" + HashBytes(content)}));
@@ -146,6 +151,7 @@ TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     }
     testing::ForgetRestartDeletion(file);
     ::DeleteFileW(file.c_str());
+    EXPECT_TRUE(testing::KeyIsThere(RegistryRoot::LocalMachine, classKey)) << "a key that is no class was deleted";
     testing::UnlockAndDelete(RegistryRoot::LocalMachine, classKey);
 
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
@@ -162,9 +168,113 @@ TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     }
     EXPECT_EQ(scans, 2) << reports[0];
     EXPECT_EQ(ends, 2) << reports[0];
-    EXPECT_TRUE(Contains(reports[0], "Removed Server Registration : {F0F0}\\r\\nPages Reset... Done!\\r\\n\\r\\n"
-                                     "-- Scan 2 ---------------------------\\r\\nKestrine Version 3.0\r\n"))
+    EXPECT_FALSE(Contains(reports[0], "Server Registration")) << reports[0];
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The result file of "/json": each name exactly as the machine holds it,
+// each item's line one of the log's, and the run's exit code. The document
+// is kept for the schema check that follows the GUI tests.
+TEST_F(UnattendedRunTest, TheJsonResultTellsEachNameExactly) {
+    const std::string content(1024, 'j');
+    testing::WriteFileBytes(listPath, testing::ScrambledList({"/57", "*1024", "~" + HashBytes(content)}));
+    const std::wstring file = platform::SystemFolder() + L"\\" + testing::UniqueName(L"named") + L".dll";
+    testing::WriteFileBytes(file, content);
+    // A device entry the hijacker's way, under a name no one would type.
+    const std::wstring device = L"SYSTEM\\CurrentControlSet\\Enum\\Root\\LEGACY_\"quoted\" caf\u00e9\r\nline";
+    const std::wstring description = L"Network Security Service";
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, device + L"\\0000");
+    testing::PlantValue(RegistryRoot::LocalMachine, device + L"\\0000", L"DeviceDesc", REG_SZ, description.c_str(),
+                        static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
+    const std::wstring json = folder / L"results\\pc1.json";
+    {
+        testing::HeldOpenFile held(file);
+        ASSERT_TRUE(held.held());
+        ExpectRun(L"/scan /json \"" + json + L"\"", 2);
+    }
+    testing::ForgetRestartDeletion(file);
+    ::DeleteFileW(file.c_str());
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, device);
+
+    const std::string text = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"unattended-scan", text);
+    const nlohmann::json result = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << text;
+    EXPECT_EQ(result["mode"], "scan");
+    EXPECT_EQ(result["exitCode"], 2);
+    ASSERT_EQ(result["scans"].size(), 2u) << text;
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u);
+    // The log is in the ANSI code page, the document in UTF-8.
+    const std::vector<std::string> logLines = LinesOf(platform::WideToUtf8(platform::AnsiToWide(reports[0])));
+    bool fileSeen = false, deviceSeen = false;
+    for (const auto& item : result["scans"][0]["items"]) {
+        const std::string line = item["line"];
+        if (!line.empty()) {
+            EXPECT_NE(std::find(logLines.begin(), logLines.end(), line), logLines.end()) << line;
+        }
+        if (item["kind"] == "matchedFile" && item["place"]["path"] == platform::WideToUtf8(file)) fileSeen = true;
+        if (item["kind"] == "deviceKey" && item["place"]["key"] == platform::WideToUtf8(device)) {
+            EXPECT_EQ(item["outcome"], "removed");
+            deviceSeen = true;
+        }
+    }
+    EXPECT_TRUE(fileSeen) << text;
+    EXPECT_TRUE(deviceSeen) << text;
+
+    ExpectRun(L"/check /json \"" + json + L"\"", 0);
+    const std::string check = testing::ReadFileBytes(json);
+    testing::SaveResultDocument(L"unattended-check", check);
+    const nlohmann::json checked = nlohmann::json::parse(check, nullptr, false);
+    ASSERT_FALSE(checked.is_discarded()) << check;
+    EXPECT_EQ(checked["mode"], "check");
+    EXPECT_EQ(checked["exitCode"], 0);
+    EXPECT_EQ(checked["scans"].size(), 1u);
+}
+
+// The machine's Group Policy values for the program, deleted when the test ends.
+class PlantedPolicies {
+public:
+    PlantedPolicies() { testing::UnlockAndDelete(RegistryRoot::LocalMachine, kPolicyKeyPath); }
+    ~PlantedPolicies() { testing::UnlockAndDelete(RegistryRoot::LocalMachine, kPolicyKeyPath); }
+    void Text(const wchar_t* name, const std::wstring& text) const {
+        testing::CreateKeyAt(RegistryRoot::LocalMachine, kPolicyKeyPath);
+        testing::PlantValue(RegistryRoot::LocalMachine, kPolicyKeyPath, name, REG_SZ, text.c_str(),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+
+private:
+    static constexpr const wchar_t* kPolicyKeyPath = L"SOFTWARE\\Policies\\Kestrine";
+};
+
+TEST_F(UnattendedRunTest, ThePolicysFolderTakesTheLogAndTheResultAndASwitchWins) {
+    PlantedPolicies policies;
+    policies.Text(L"LogFolder", folder / L"logs\\%COMPUTERNAME%");
+    policies.Text(L"KeepLogs", L"fifty");  // not a number: ignored, and said
+    const std::wstring place = folder / L"logs\\" + platform::ComputerName();
+    ExpectRun(L"/scan", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(place + L"\\KS LogFile.txt"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("Policy ignored : KeepLogs (not a number from 1 to 1000)\r\n-- Scan 1 ---", 0), 0u)
         << reports[0];
+    EXPECT_TRUE(nlohmann::json::accept(testing::ReadFileBytes(place + L"\\result.json")));
+    EXPECT_EQ(::GetFileAttributesW(besideLog.c_str()), INVALID_FILE_ATTRIBUTES) << "an entry went beside the program";
+
+    const std::wstring named = folder / L"named.txt";
+    ExpectRun(L"/scan /log \"" + named + L"\"", 0);
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(named)).size(), 1u) << "the switch did not win";
+    EXPECT_EQ(LogFileReports(testing::ReadFileBytes(place + L"\\KS LogFile.txt")).size(), 1u);
 }
 
 TEST_F(UnattendedRunTest, RunsThatCannotStartGiveThreeAndSayWhy) {
@@ -237,6 +347,23 @@ TEST_F(UnattendedUpdateTest, AListSignedByTheMakerIsTakenBeforeTheScan) {
     EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 58\r\n", 0),
               0u) << reports[0];
     EXPECT_EQ(testing::ReadFileBytes(listPath), newList);
+}
+
+// A mirror named by policy is asked instead of the built-in server; its
+// list is taken only with the maker's signature, as any other.
+TEST_F(UnattendedUpdateTest, AMirrorNamedByPolicyServesTheMakersList) {
+    const auto signer = LoopbackSigner();
+    if (!signer) GTEST_SKIP() << "the loopback build has no test key: configure with KESTRINE_NATIVE_REFLIST";
+    server->Serve("mirror", "/58", newList);
+    server->ServeSignature("mirror", signer->SigFile(newList));
+    PlantedPolicies policies;
+    const std::string base = server->BaseUrl("mirror");
+    policies.Text(L"UpdateUrl", std::wstring(base.begin(), base.end()));
+    ExpectRun(L"/scan /update", 0);
+    const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
+    ASSERT_EQ(reports.size(), 1u) << server->Log();
+    EXPECT_EQ(reports[0].rfind("-- Scan 1 ---------------------------\r\nKestrine Version 3.0\r\nReference List : 58\r\n", 0),
+              0u) << reports[0] << server->Log();
 }
 
 TEST_F(UnattendedUpdateTest, ARefusedListKeepsTheOldOneAndTheLogSaysSo) {

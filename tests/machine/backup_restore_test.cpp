@@ -16,6 +16,7 @@
 
 #include "backup/backup_session.h"
 #include "backup/backup_text.h"
+#include "backup/key_export.h"
 #include "core/scan_state.h"
 #include "core/settings.h"
 #include "platform/folders.h"
@@ -134,6 +135,7 @@ struct HandMadePass {
 
 const std::wstring kRegHead = L"Windows Registry Editor Version 5.00\r\n\r\n";
 const std::wstring kHkcuRun = L"HKEY_CURRENT_USER\\" + kRun;
+const std::wstring kNotAsWritten = L"Not Restored (the saved file is not as Kestrine writes it) : ";
 
 TEST(RestoreRefusals, HandMadeFoldersAreRefusedWithTheirLineAndWriteNothing) {
     struct Expectation {
@@ -180,6 +182,49 @@ TEST(RestoreRefusals, HandMadeFoldersAreRefusedWithTheirLineAndWriteNothing) {
                                 [value, other] {
                                     return !testing::ReadValue(RegistryRoot::CurrentUser, kRun, value).exists &&
                                            !testing::ReadValue(RegistryRoot::CurrentUser, kRun, other).exists;
+                                }};
+         }},
+        {"a comment line that goes on over a header",
+         [](HandMadePass& pass, Planted& planted) {
+             const std::wstring key = planted.ServiceKey(L"comment");
+             const std::wstring value = planted.RunValue(L"injected");
+             const std::wstring place = L"HKEY_LOCAL_MACHINE\\" + key;
+             pass.Manifest(pass.RegItem(BackupKind::Key, place, L"key-0001.reg",
+                                        kRegHead + L"[" + place + L"]\r\n;\\\r\n[" + kHkcuRun + L"]\r\n\"" + value +
+                                            L"\"=\"evil.exe\"\r\n\r\n"));
+             return Expectation{{L"Restored 0 of 1 items\r\n", kNotAsWritten + place + L"\r\n"},
+                                [key, value] {
+                                    return !testing::KeyIsThere(RegistryRoot::LocalMachine, key) &&
+                                           !testing::ReadValue(RegistryRoot::CurrentUser, kRun, value).exists;
+                                }};
+         }},
+        {"a string line that goes on over a value",
+         [](HandMadePass& pass, Planted& planted) {
+             const std::wstring value = planted.RunValue(L"page");
+             const std::wstring other = planted.RunValue(L"other");
+             const std::wstring place = kHkcuRun + L"\\" + value;
+             pass.Manifest(pass.RegItem(BackupKind::Value, place, L"value-0001.reg",
+                                        kRegHead + L"[" + kHkcuRun + L"]\r\n\"" + value + L"\"=\"http://x/\" ;\\\r\n\"" +
+                                            other + L"\"=\"evil.exe\"\r\n\r\n"));
+             return Expectation{{L"Restored 0 of 1 items\r\n", kNotAsWritten + place + L"\r\n"},
+                                [value, other] {
+                                    return !testing::ReadValue(RegistryRoot::CurrentUser, kRun, value).exists &&
+                                           !testing::ReadValue(RegistryRoot::CurrentUser, kRun, other).exists;
+                                }};
+         }},
+        {"a line that starts with a NUL and is padded to hide a header",
+         [](HandMadePass& pass, Planted& planted) {
+             const std::wstring key = planted.ServiceKey(L"nul");
+             const std::wstring value = planted.RunValue(L"injected");
+             const std::wstring place = L"HKEY_LOCAL_MACHINE\\" + key;
+             pass.Manifest(pass.RegItem(BackupKind::Key, place, L"key-0001.reg",
+                                        kRegHead + L"[" + place + L"]\r\n" + std::wstring(1, L'\0') +
+                                            std::wstring(4094, L' ') + L"[" + kHkcuRun + L"]\r\n\"" + value +
+                                            L"\"=\"evil.exe\"\r\n\r\n"));
+             return Expectation{{L"Restored 0 of 1 items\r\n", kNotAsWritten + place + L"\r\n"},
+                                [key, value] {
+                                    return !testing::KeyIsThere(RegistryRoot::LocalMachine, key) &&
+                                           !testing::ReadValue(RegistryRoot::CurrentUser, kRun, value).exists;
                                 }};
          }},
         {"a pass folder that everyone may write",
@@ -254,6 +299,81 @@ TEST(RestoreKeepsWhatIsThere, AValueSetSinceIsKeptAndOneThePassResetIsPutBack) {
             << c.what;
         EXPECT_EQ(testing::ReadValue(RegistryRoot::CurrentUser, kRun, name).bytes, Utf16(c.after)) << c.what;
     }
+}
+
+// A TAB in a key's or a value's name once split its manifest line: the item
+// was removed and could not come back.
+TEST(RestoreOfTabNames, AKeyAndAValueWithATabInTheirNamesComeBack) {
+    ScratchFolder scratch(L"restoretab");
+    Planted planted;
+    const std::wstring value = planted.RunValue(L"tab\tvalue");
+    PlantRunValue(value, L"c:\\windows\\tabbed.exe");
+    const std::wstring key = planted.ServiceKey(L"tab\tkey");
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, key);
+    const DWORD number = 3;
+    testing::PlantValue(RegistryRoot::LocalMachine, key, L"Start\tup", REG_DWORD, &number, sizeof number);
+
+    BackupSession session(scratch / L"Kestrine\\Backups");
+    session.BeginPass();
+    ASSERT_TRUE(session.SaveValue(RegistryRoot::CurrentUser, kRun, value));
+    ASSERT_TRUE(session.SaveKey(RegistryRoot::LocalMachine, key));
+    DeleteRunValue(value);
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+
+    const std::wstring valuePlace = kHkcuRun + L"\\" + value, keyPlace = L"HKEY_LOCAL_MACHINE\\" + key;
+    EXPECT_EQ(RestoreBackupFolder(RestoreRequest{session.Folder(), scratch / L"Kestrine", Places()}),
+              (std::vector<std::wstring>{L"Restored 2 of 2 items\r\n", L"Restored : " + valuePlace + L"\r\n",
+                                         L"Restored : " + keyPlace + L"\r\n"}));
+    EXPECT_EQ(testing::ReadValue(RegistryRoot::CurrentUser, kRun, value).bytes, Utf16(L"c:\\windows\\tabbed.exe"));
+    EXPECT_EQ(testing::ReadValue(RegistryRoot::LocalMachine, key, L"Start\tup").bytes,
+              std::string(reinterpret_cast<const char*>(&number), sizeof number));
+}
+
+// Keys and values are written through the registry, not imported: what is
+// read back of a restored tree is written out to the saved file byte for
+// byte, every value type and a registry link below the key included.
+TEST(RestoreExactly, ARestoredKeyTreeWrittenOutIsTheSavedFile) {
+    ScratchFolder scratch(L"restoretree");
+    Planted planted;
+    const std::wstring key = planted.ServiceKey(L"tree");
+    testing::CreateKeyAt(RegistryRoot::LocalMachine, key + L"\\Parameters\\Deeper");
+    const std::string text = Utf16(L"%SystemRoot%\\x.exe");
+    testing::PlantValue(RegistryRoot::LocalMachine, key, L"ImagePath", REG_EXPAND_SZ, text.data(),
+                        static_cast<DWORD>(text.size()));
+    const DWORD number = 2;
+    testing::PlantValue(RegistryRoot::LocalMachine, key, L"Start", REG_DWORD, &number, sizeof number);
+    std::string blob(300, '\0');
+    for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>(i * 7);
+    testing::PlantValue(RegistryRoot::LocalMachine, key + L"\\Parameters", L"Blob", REG_BINARY, blob.data(),
+                        static_cast<DWORD>(blob.size()));
+    const std::wstring multi(L"a\0b\0\0", 5);
+    testing::PlantValue(RegistryRoot::LocalMachine, key + L"\\Parameters", L"Multi", REG_MULTI_SZ, multi.data(),
+                        static_cast<DWORD>(multi.size() * sizeof(wchar_t)));
+    testing::PlantValue(RegistryRoot::LocalMachine, key + L"\\Parameters\\Deeper", L"", REG_SZ, text.data(),
+                        static_cast<DWORD>(text.size()));
+    testing::PlantValue(RegistryRoot::LocalMachine, key + L"\\Parameters\\Deeper", L"Empty", REG_NONE, nullptr, 0);
+    testing::PlantKeyLink(RegistryRoot::LocalMachine, key + L"\\Link", L"SOFTWARE\\KestrineRestoreLinkTarget");
+
+    BackupSession session(scratch / L"Kestrine\\Backups");
+    session.BeginPass();
+    ASSERT_TRUE(session.SaveKey(RegistryRoot::LocalMachine, key));
+    testing::UnlockAndDelete(RegistryRoot::LocalMachine, key);
+    ASSERT_FALSE(testing::KeyIsThere(RegistryRoot::LocalMachine, key));
+
+    const std::wstring place = L"HKEY_LOCAL_MACHINE\\" + key;
+    EXPECT_EQ(RestoreBackupFolder(RestoreRequest{session.Folder(), scratch / L"Kestrine", Places()}),
+              (std::vector<std::wstring>{L"Restored 1 of 1 items\r\n", L"Restored : " + place + L"\r\n"}));
+    const auto manifest = TextOfUtf16File(testing::ReadFileBytes(session.Folder() + L"\\backup.txt"));
+    ASSERT_TRUE(manifest);
+    const std::vector<ManifestEntry> entries = ParseManifest(*manifest);
+    ASSERT_EQ(entries.size(), 1u);
+    const auto saved = TextOfUtf16File(testing::ReadFileBytes(session.Folder() + L"\\" + entries[0].name));
+    ASSERT_TRUE(saved);
+    const auto restored = ReadKeyTree(RegistryRoot::LocalMachine, key);
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(RegFileText(*restored) == *saved) << std::string(saved->begin(), saved->end());
+    // The link is a link again, not a key of its own with the value in it.
+    EXPECT_TRUE(testing::DeleteKeyLink(RegistryRoot::LocalMachine, key + L"\\Link"));
 }
 
 FILETIME Time(DWORD high, DWORD low) { return FILETIME{low, high}; }

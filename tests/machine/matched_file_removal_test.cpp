@@ -13,6 +13,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -386,6 +387,146 @@ TEST(RemoveMatchedFile, RemovesRegistrationsAndEndsOnlyItsOwnProcessesWithoutRun
     }
     EXPECT_FALSE(standIn.ran()) << "regsvr32.exe was started";
 }
+// The lines of the removal's server registrations, sorted.
+std::vector<std::wstring> RegistrationLines(const MatchedFileRemoval& removal) {
+    std::vector<std::wstring> lines;
+    for (const ScanItem& r : removal.parts)
+        if (r.kind == ItemKind::ServerRegistration)
+            lines.push_back((r.outcome == Outcome::Removed ? L"Removed Server Registration : "
+                                                           : L"Error Removing Server Registration : ") +
+                            r.name);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Every way of writing a server path that Windows resolves to the matched
+// file names it; a bare name is looked for where the loader looks.
+TEST(RemoveMatchedFile, FindsRegistrationsInEveryFormWindowsResolvesTheirServerTo) {
+    ScratchFolder scratch(L"forms");
+    const std::wstring name = UniqueName(L"formed.dll");
+    const std::wstring path = FolderOf(scratch) + name;
+    ASSERT_TRUE(testing::CopyFileTo(testing::MarkerServerDll(), path));
+    std::wstring slashes = path;
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    struct Form {
+        const wchar_t* label;
+        std::wstring text;
+    };
+    std::vector<Form> forms = {
+        {L"forward slashes", slashes},
+        {L"a \\\\?\\ prefix", L"\\\\?\\" + path},
+        {L"a \\??\\ prefix", L"\\??\\" + path},
+        {L"a doubled backslash", FolderOf(scratch) + L"\\" + name},
+        {L"a climb back", FolderOf(scratch) + L"sub\\..\\.\\" + name},
+        {L"a trailing dot and blank", L"\"" + path + L". \" /x"},
+        {L"another case", L"%SystemDrive%" + path.substr(2)},
+    };
+    wchar_t shortPath[MAX_PATH];
+    const DWORD shortLength = ::GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+    // Wine makes no short names on its drives: the row is there only where it does.
+    if (shortLength > 0 && shortLength < MAX_PATH && std::wstring(shortPath) != path)
+        forms.push_back({L"a short name", shortPath});
+    for (Form& form : forms) std::transform(form.text.begin(), form.text.end(), form.text.begin(), ::towupper);
+
+    PlantedRegistry planted;
+    std::vector<std::wstring> expected;
+    for (const Form& form : forms) {
+        const std::wstring clsid = NewClassId();
+        planted.Class(kMachine, clsid, L"InprocServer32", REG_SZ, form.text, true);
+        expected.push_back(L"Removed Server Registration : " + clsid);
+    }
+    // Found where the loader looks, a bare name is another file: it stays.
+    PlantedRegistry bystander;
+    bystander.Class(kMachine, NewClassId(), L"InprocServer32", REG_SZ, name, true);
+    // A key under CLSID that is no class id is not the pass's, whatever it names.
+    const std::wstring notAClass = UniqueName(L"NotAClass");
+    bystander.Key(kMachine, ClassesOf(kMachine), notAClass);
+    bystander.Key(kMachine, ClassesOf(kMachine) + L"\\" + notAClass, L"InprocServer32");
+    bystander.Value(kMachine, ClassesOf(kMachine) + L"\\" + notAClass + L"\\InprocServer32", L"", REG_SZ, path);
+
+    testing::RecordingBackups backups;
+    const MatchedFileRemoval removal = Remove(State(false), FolderOf(scratch), name, backups);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(RegistrationLines(removal), expected);
+    EXPECT_EQ(planted.Left(), std::vector<std::wstring>());
+    EXPECT_EQ(bystander.Left(), bystander.Places());
+    EXPECT_TRUE(PlantedRegistry::KeyThere(kMachine, ClassesOf(kMachine) + L"\\" + notAClass));
+    EXPECT_TRUE(removal.gone);
+
+    // A bare name and a relative path, in the System folder (the 32-bit one
+    // for the 32-bit view) and the Windows folder.
+    struct Bare {
+        const wchar_t* label;
+        KeyPlaceIn place;
+        std::wstring folder;
+        std::wstring text;  // $ for the name
+    };
+    std::vector<Bare> bares = {
+        {L"a bare name in the System folder", kMachine, platform::SystemFolder(), L"$"},
+        {L"a relative path to the System folder", kUser, platform::SystemFolder(), L"..\\system32\\$"},
+        {L"a bare name in the Windows folder", kMachine, platform::WindowsFolder(), L"$"},
+    };
+    // A prefix without 32-bit Wine has no such folder: the row makes it, and removes it after.
+    const std::wstring sysWow64 = platform::SystemWow64Folder();
+    const bool madeSysWow64 = !sysWow64.empty() && ::CreateDirectoryW(sysWow64.c_str(), nullptr);
+    if (!sysWow64.empty())
+        bares.push_back({L"a bare name of the 32-bit view in the 32-bit System folder", kMachine32, sysWow64, L"$"});
+    for (const Bare& bare : bares) {
+        SCOPED_TRACE(bare.label);
+        const std::wstring bareName = UniqueName(L"bare.dll");
+        ASSERT_TRUE(testing::CopyFileTo(testing::MarkerServerDll(), bare.folder + L"\\" + bareName));
+        std::wstring text = bare.text;
+        text.replace(text.find(L'$'), 1, bareName);
+        PlantedRegistry named;
+        const std::wstring clsid = NewClassId();
+        named.Class(bare.place, clsid, L"InprocServer32", REG_SZ, text, false);
+        testing::RecordingBackups saved;
+        const MatchedFileRemoval bareRemoval = Remove(State(false), bare.folder + L"\\", bareName, saved);
+        EXPECT_EQ(RegistrationLines(bareRemoval), std::vector<std::wstring>{L"Removed Server Registration : " + clsid});
+        EXPECT_EQ(named.Left(), std::vector<std::wstring>());
+        ::DeleteFileW((bare.folder + L"\\" + bareName).c_str());
+    }
+    if (madeSysWow64) ::RemoveDirectoryW(sysWow64.c_str());
+}
+
+// The hijacker registers per user the class id of an innocent program that
+// is registered machine-wide with a server of its own: the per-user key goes,
+// what names the class stays. What names a class only the hijacker registers
+// goes only in the root and view of its registration.
+TEST(RemoveMatchedFile, WhatNamesAClassAnotherServerHasStays) {
+    ScratchFolder scratch(L"good");
+    const std::wstring name = UniqueName(L"hijack.dll");
+    const std::wstring path = FolderOf(scratch) + name;
+    ASSERT_TRUE(testing::CopyFileTo(testing::MarkerServerDll(), path));
+    const std::wstring innocent = scratch / L"innocent.dll";
+    ASSERT_TRUE(testing::CopyFileTo(testing::MarkerServerDll(), innocent));
+
+    const std::wstring good = NewClassId();
+    PlantedRegistry innocentProgram;
+    innocentProgram.Class(kMachine, good, L"InprocServer32", REG_SZ, innocent, true);
+    PlantedRegistry hijacker;
+    hijacker.Class(kUser, good, L"InprocServer32", REG_SZ, path, false);
+    // Its own class, registered per user with its entries there, and an
+    // entry in the machine's root that the per-user registration does not own.
+    const std::wstring own = NewClassId();
+    hijacker.Class(kUser, own, L"InprocServer32", REG_SZ, path, true);
+    PlantedRegistry machineEntry;
+    machineEntry.Value(kMachine, kApproved, own, REG_SZ, L"planted");
+
+    testing::RecordingBackups backups;
+    const MatchedFileRemoval removal = Remove(State(false), FolderOf(scratch), name, backups);
+    std::vector<std::wstring> expected{L"Removed Server Registration : " + good, L"Removed Server Registration : " + own};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(RegistrationLines(removal), expected);
+    EXPECT_EQ(hijacker.Left(), std::vector<std::wstring>());
+    EXPECT_EQ(innocentProgram.Left(), innocentProgram.Places());
+    EXPECT_EQ(machineEntry.Left(), machineEntry.Places());
+    std::vector<std::wstring> saved = backups.calls, expectedSaves = hijacker.Places();
+    std::sort(saved.begin(), saved.end());
+    std::sort(expectedSaves.begin(), expectedSaves.end());
+    EXPECT_EQ(saved, expectedSaves);
+}
+
 struct StartupKey {
     RegistryRoot root;
     const wchar_t* path;

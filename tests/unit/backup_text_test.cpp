@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,42 @@ TEST(Manifest, FileStampsAndKeyAccessListsReadBackAndOlderLinesStillRead) {
     EXPECT_FALSE(read[2].stamp) << "an older pass's file has no stamp";
     EXPECT_EQ(read[2].place, L"C:\\WINDOWS\\y.dll");
     EXPECT_EQ(read[3].accessList, L"") << "an older pass's key has no access list";
+}
+
+TEST(Manifest, PlacesWithTabsAndLineBreaksAreEscapedAndReadBackExactly) {
+    // Every character below 0x20, and a backslash, in a key's and a value's place.
+    for (wchar_t c = 0x01; c <= 0x20; ++c) {
+        const wchar_t odd = c == 0x20 ? L'\\' : c;
+        const std::wstring name = std::wstring(L"a") + odd + L"b" + odd;
+        const ManifestEntry key{BackupKind::Key, L"HKEY_LOCAL_MACHINE\\SOFTWARE\\" + name + L"\\k", 0, L"",
+                                L"key-0001.reg", std::nullopt, L"D:P(A;;KA;;;SY)"};
+        const ManifestEntry value{BackupKind::Value, L"HKEY_CURRENT_USER\\S\\" + name, 0, L"", L"value-0002.reg"};
+        const ManifestEntry file{BackupKind::File, L"C:\\WINDOWS\\" + name, 3, L"900150983CD24FB0D6963F7D28E17F72",
+                                 L"file-0003.saved", SavedFileStamp{0x20, 1, 2}};
+        const std::wstring text = ManifestLine(key) + ManifestLine(value) + ManifestLine(file);
+        // One line each, of the fields each kind has.
+        EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 3) << static_cast<int>(c);
+        EXPECT_EQ(std::count(text.begin(), text.end(), L'\t'), 5 + 4 + 7) << static_cast<int>(c);
+        const std::vector<ManifestEntry> read = ParseManifest(text);
+        ASSERT_EQ(read.size(), 3u) << static_cast<int>(c);
+        EXPECT_TRUE(read[0].place == key.place) << static_cast<int>(c);
+        EXPECT_EQ(read[0].accessList, key.accessList);
+        EXPECT_TRUE(read[1].place == value.place) << static_cast<int>(c);
+        EXPECT_TRUE(read[2].place == file.place) << static_cast<int>(c);
+        EXPECT_EQ(read[2].size, 3u);
+    }
+    // A place with none of them is written as it is, as older passes wrote it.
+    const ManifestEntry plain{BackupKind::Value, L"HKEY_CURRENT_USER\\S\\x\\t", 0, L"", L"value-0001.reg"};
+    EXPECT_EQ(ManifestLine(plain), L"Value\tHKEY_CURRENT_USER\\S\\x\\t\t\t\tvalue-0001.reg\r\n");
+    const ManifestEntry tab{BackupKind::Value, L"HKEY_CURRENT_USER\\S\\a\tb", 0, L"", L"value-0001.reg"};
+    EXPECT_EQ(ManifestLine(tab), L"Value\t*HKEY_CURRENT_USER\\\\S\\\\a\\tb\t\t\tvalue-0001.reg\r\n");
+    // A place that starts like an escaped one is escaped itself.
+    const ManifestEntry star{BackupKind::Value, L"*HKEY\\n", 0, L"", L"value-0001.reg"};
+    ASSERT_EQ(ParseManifest(ManifestLine(star)).size(), 1u);
+    EXPECT_TRUE(ParseManifest(ManifestLine(star))[0].place == star.place);
+    // An escape the writer does not make is no entry.
+    for (const wchar_t* bad : {L"*a\\", L"*a\\q", L"*a\\x4", L"*a\\xg0", L"*"})
+        EXPECT_TRUE(ParseManifest(L"Value\t" + std::wstring(bad) + L"\t\t\tvalue-0001.reg\r\n").empty());
 }
 
 TEST(Manifest, AWriteCutShortLosesOnlyItsOwnLine) {

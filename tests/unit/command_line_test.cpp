@@ -22,6 +22,14 @@ TEST(CommandLine, NoArgumentsIsTheInteractiveProgram) {
     EXPECT_TRUE(line.problem.empty());
 }
 
+TEST(CommandLine, JsonTakesItsPathWithAScanOrACheck) {
+    for (const wchar_t* mode : {L"/scan", L"/check"}) {
+        const CommandLine line = ReadCommandLine({mode, L"/JSON", L"\\\\server\\share\\pc1.json"});
+        EXPECT_TRUE(line.problem.empty());
+        EXPECT_EQ(line.options.jsonPath, L"\\\\server\\share\\pc1.json");
+    }
+}
+
 TEST(CommandLine, UnattendedRunsAndTheirProblems) {
     const ArgumentsCase cases[] = {
         {{L"/scan"}, false, false, L"", L""},
@@ -37,6 +45,7 @@ TEST(CommandLine, UnattendedRunsAndTheirProblems) {
         {{L"/"}, false, false, L"", L"Not started : unknown argument : /"},
         {{L"/update"}, false, true, L"", L"Not started : the arguments have no /scan"},
         {{L"/check"}, false, false, L"", L"", true},
+        {{L"/scan", L"/json"}, false, false, L"", L"Not started : /json needs a path"},
         {{L"-CHECK", L"/update", L"/log", L"C:\\logs\\k.txt"}, false, true, L"C:\\logs\\k.txt", L"", true},
         {{L"/check", L"/scan"}, false, false, L"", L"Not started : /check cannot be combined with /scan", true},
         {{L"/check", L"/restart-shell"}, true, false, L"",
