@@ -223,7 +223,9 @@ int UnattendedRun::Run() {
         ScanControlParts{state, window, answers, forms, streams_, noSaveLog, &kept});
     forms.SetScanControl(control.get());
     state.ProcedureErrors = &answers;
-    BackupSession backups(ProgramBackupsFolder());
+    BackupSession session(ProgramBackupsFolder());
+    const std::unique_ptr<Backups> layer = backupsLayer_ ? backupsLayer_(session) : nullptr;
+    Backups& backups = layer ? *layer : session;
     // What the program keeps beside itself survives its own temp clean.
     std::vector<std::wstring> programFiles = {listPath, BesideTheProgram(), ProgramBackupsFolder()};
     if (!options.logPath.empty()) programFiles.push_back(options.logPath);

@@ -159,13 +159,10 @@ void BackupSession::AppendJournal(const std::wstring& line) {
     platform::AppendToFile(journalFile_, Utf16FileBytes(line).substr(2));
 }
 
-void BackupSession::JournalOpeningUp(platform::RegistryRoot root, const std::wstring& path,
-                                     const std::wstring& accessListBefore) {
-    AppendJournal(JournalAccessLine(KeyPlace(root, path), accessListBefore));
-}
+void BackupSession::JournalBegin(const JournalEntry& entry) { AppendJournal(JournalLine(entry)); }
 
-void BackupSession::JournalDone(platform::RegistryRoot root, const std::wstring& path) {
-    if (!journalFile_.empty()) AppendJournal(JournalDoneLine(KeyPlace(root, path)));
+void BackupSession::JournalDone(const JournalEntry& entry) {
+    if (!journalFile_.empty()) AppendJournal(JournalDoneLine(entry.place));
 }
 
 }  // namespace kestrine

@@ -28,9 +28,8 @@ public:
     bool SaveValue(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) override;
     std::wstring Folder() const override { return folder_; }
     // Lines of <backupsFolder>\..\Journal\<pass>.txt, each flushed.
-    void JournalOpeningUp(platform::RegistryRoot root, const std::wstring& path,
-                          const std::wstring& accessListBefore) override;
-    void JournalDone(platform::RegistryRoot root, const std::wstring& path) override;
+    void JournalBegin(const JournalEntry& entry) override;
+    void JournalDone(const JournalEntry& entry) override;
     // The journal's file once a line is in it; empty before.
     std::wstring JournalFile() const { return journalFile_; }
 

@@ -6,8 +6,30 @@
 namespace kestrine {
 namespace {
 
-constexpr const wchar_t* kAccess = L"Access";
 constexpr const wchar_t* kDone = L"Done";
+
+struct KindName {
+    JournalKind kind;
+    const wchar_t* name;
+};
+constexpr KindName kKinds[] = {
+    {JournalKind::AccessList, L"Access"},
+    {JournalKind::HostsFile, L"Hosts"},
+    {JournalKind::TempFolder, L"Temp"},
+    {JournalKind::Service, L"Service"},
+};
+
+const wchar_t* NameOf(JournalKind kind) {
+    for (const KindName& k : kKinds)
+        if (k.kind == kind) return k.name;
+    return L"";
+}
+
+std::optional<JournalKind> KindNamed(const std::wstring& name) {
+    for (const KindName& k : kKinds)
+        if (name == k.name) return k.kind;
+    return std::nullopt;
+}
 
 std::wstring Escaped(const std::wstring& name) {
     std::wstring out;
@@ -57,13 +79,11 @@ std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator) {
 
 }  // namespace
 
-std::wstring JournalAccessLine(const std::wstring& keyPlace, const std::wstring& accessListBefore) {
-    return std::wstring(kAccess) + L"\t" + Escaped(keyPlace) + L"\t" + Escaped(accessListBefore) + L"\r\n";
+std::wstring JournalLine(const JournalEntry& entry) {
+    return std::wstring(NameOf(entry.kind)) + L"\t" + Escaped(entry.place) + L"\t" + Escaped(entry.before) + L"\r\n";
 }
 
-std::wstring JournalDoneLine(const std::wstring& keyPlace) {
-    return std::wstring(kDone) + L"\t" + Escaped(keyPlace) + L"\r\n";
-}
+std::wstring JournalDoneLine(const std::wstring& place) { return std::wstring(kDone) + L"\t" + Escaped(place) + L"\r\n"; }
 
 JournalReading ReadJournal(const std::wstring& text) {
     JournalReading reading;
@@ -74,16 +94,17 @@ JournalReading ReadJournal(const std::wstring& text) {
         if (line.empty()) continue;
         const std::vector<std::wstring> parts = SplitAt(line, L'\t');
         const auto place = parts.size() >= 2 ? Unescaped(parts[1]) : std::nullopt;
-        if (parts[0] == kAccess && parts.size() == 3 && place && !place->empty()) {
+        const auto kind = KindNamed(parts[0]);
+        if (kind && parts.size() == 3 && place && !place->empty()) {
             const auto before = Unescaped(parts[2]);
             if (before) {
-                reading.unfinished.push_back(JournalStep{*place, *before});
+                reading.unfinished.push_back(JournalEntry{*kind, *place, *before});
                 continue;
             }
         } else if (parts[0] == kDone && parts.size() == 2 && place) {
             bool ended = false;
             for (auto step = reading.unfinished.rbegin(); step != reading.unfinished.rend() && !ended; ++step) {
-                if (step->keyPlace != *place) continue;
+                if (step->place != *place) continue;
                 reading.unfinished.erase(std::next(step).base());
                 ended = true;
             }

@@ -4,6 +4,7 @@
 // not be made; the item's record then says so.
 #include <string>
 
+#include "core/journal_entry.h"
 #include "platform/registry.h"
 
 namespace kestrine {
@@ -24,13 +25,13 @@ public:
     // The pass's folder once something is saved in it; empty before.
     virtual std::wstring Folder() const = 0;
 
-    // The pass's journal of changes in progress: the key is about to be
-    // opened up, with the access list to put back (SDDL); then that step has
-    // finished (the key is gone or has its list back). What a run that dies
-    // in between leaves is put back at the next start. Backups that keep no
-    // journal ignore both.
-    virtual void JournalOpeningUp(platform::RegistryRoot, const std::wstring&, const std::wstring&) {}
-    virtual void JournalDone(platform::RegistryRoot, const std::wstring&) {}
+    // The pass's journal of changes in progress: the change is about to
+    // begin, with what to put back; then it has finished (the key is gone or
+    // has its list back, the file is gone, the folder emptied, the service's
+    // stop rounds over). What a run that dies in between leaves is put back
+    // at the next start. Backups that keep no journal ignore both.
+    virtual void JournalBegin(const JournalEntry&) {}
+    virtual void JournalDone(const JournalEntry&) {}
 };
 
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.

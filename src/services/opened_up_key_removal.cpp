@@ -18,7 +18,8 @@ OpenedUpRemoval RemoveOpenedUpKey(Backups& backups, platform::RegistryRoot root,
     // Written down first: a run that dies before the step is done has the
     // key's list put back at the next start.
     const bool journaled = !accessListBefore.empty();
-    if (journaled) backups.JournalOpeningUp(root, path, accessListBefore);
+    const JournalEntry change{JournalKind::AccessList, KeyPlace(root, path), accessListBefore};
+    if (journaled) backups.JournalBegin(change);
     GrantAdministratorsAccess(root, path);
     if (!out.backedUp) out.backedUp = backups.SaveOpenedUpKey(root, path, accessListBefore);
     {
@@ -30,7 +31,7 @@ OpenedUpRemoval RemoveOpenedUpKey(Backups& backups, platform::RegistryRoot root,
     // A key that stays is not left opened up, not even for the Administrators;
     // one whose list cannot be put back now stays in the journal for the next start.
     const bool finished = out.gone || (before && RestoreKeyAccess(*before));
-    if (journaled && finished) backups.JournalDone(root, path);
+    if (journaled && finished) backups.JournalDone(change);
     return out;
 }
 

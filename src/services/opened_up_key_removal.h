@@ -20,7 +20,7 @@ struct OpenedUpRemoval {
 // either way it keeps the access list from before. The parent is opened
 // with the key rights 0x3F, or with what the program may have when it is
 // locked too: a key below it opens all the same. The opening up and its end
-// are written to the pass's journal (Backups::JournalOpeningUp, JournalDone).
+// are written to the pass's journal (Backups::JournalBegin, JournalDone).
 OpenedUpRemoval RemoveOpenedUpKey(Backups& backups, platform::RegistryRoot root, const std::wstring& parentPath,
                                   const std::wstring& subkeyName);
 

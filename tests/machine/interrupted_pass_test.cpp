@@ -22,6 +22,8 @@
 #include "backup/backup_session.h"
 #include "backup/backup_text.h"
 #include "backup/interrupted_pass_repair.h"
+#include "ending_backups.h"
+#include "../fixtures/test_service/planted_service.h"
 #include "registry_test_keys.h"
 #include "pass/hijacker_keys.h"
 #include "services/random_device_keys.h"
@@ -32,7 +34,7 @@ namespace {
 
 using platform::RegistryRoot;
 
-constexpr DWORD kEndedExitCode = 99;
+using testing::kEndedExitCode;
 constexpr const wchar_t* kEndAtVariable = L"KESTRINE_TEST_END_AT";
 constexpr const wchar_t* kRootVariable = L"KESTRINE_TEST_ROOT";
 constexpr const wchar_t* kBackupsVariable = L"KESTRINE_TEST_BACKUPS";
@@ -66,59 +68,13 @@ std::wstring Variable(const wchar_t* name) {
     return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
 }
 
-// The real backups of a pass, and a process that ends at its Nth moment:
-// moment 2k-1 is just before the kth call, 2k just after it.
-class EndingBackups final : public Backups {
-public:
-    EndingBackups(Backups& inner, int endAt) : inner_(inner), endAt_(endAt) {}
-    void BeginPass() override { inner_.BeginPass(); }
-    bool SaveFile(const std::wstring& path) override { return Around([&] { return inner_.SaveFile(path); }); }
-    bool SaveKey(RegistryRoot root, const std::wstring& path) override {
-        return Around([&] { return inner_.SaveKey(root, path); });
-    }
-    bool SaveOpenedUpKey(RegistryRoot root, const std::wstring& path, const std::wstring& before) override {
-        return Around([&] { return inner_.SaveOpenedUpKey(root, path, before); });
-    }
-    bool SaveValue(RegistryRoot root, const std::wstring& keyPath, const std::wstring& name) override {
-        return Around([&] { return inner_.SaveValue(root, keyPath, name); });
-    }
-    std::wstring Folder() const override { return inner_.Folder(); }
-    void JournalOpeningUp(RegistryRoot root, const std::wstring& path, const std::wstring& before) override {
-        Around([&] {
-            inner_.JournalOpeningUp(root, path, before);
-            return true;
-        });
-    }
-    void JournalDone(RegistryRoot root, const std::wstring& path) override {
-        Around([&] {
-            inner_.JournalDone(root, path);
-            return true;
-        });
-    }
-
-private:
-    template <typename Call>
-    bool Around(Call call) {
-        Moment();
-        const bool result = call();
-        Moment();
-        return result;
-    }
-    void Moment() {
-        if (++moment_ == endAt_) ::TerminateProcess(::GetCurrentProcess(), kEndedExitCode);
-    }
-    Backups& inner_;
-    int endAt_;
-    int moment_ = 0;
-};
-
 // Run only as the child the test below starts.
 TEST(InterruptedPass, DISABLED_ChildRunsTheStepsAndEndsAtItsMoment) {
     const std::wstring root = Variable(kRootVariable);
     ASSERT_FALSE(root.empty());
     BackupSession session(Variable(kBackupsVariable));
     session.BeginPass();
-    EndingBackups ending(session, std::atoi(Narrow(Variable(kEndAtVariable)).c_str()));
+    testing::EndingBackups ending(session, std::atoi(Narrow(Variable(kEndAtVariable)).c_str()), true);
     RemoveRandomKeyEntries(FindRootDeviceKeys(root), ending);
     const std::wstring fixedParent = root + L"\\Fixed";
     const HijackerKey fixed{fixedParent.c_str(), kFixedKey, true, L"LEGACY___NS_Service_3 Key"};
@@ -238,6 +194,68 @@ TEST(InterruptedPass, EndedAtAnyMomentOfTheKeyStepsNothingIsLostOrLeftOpenedUp) 
         }
     }
     EXPECT_TRUE(finished) << "the steps never ran to their end";
+}
+
+DWORD StartTypeOf(const std::wstring& name) {
+    SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = ::OpenServiceW(manager, name.c_str(), SERVICE_QUERY_CONFIG);
+    std::vector<unsigned char> buffer(8192);
+    DWORD needed = 0, startType = 0xFFFFFFFF;
+    if (::QueryServiceConfigW(service, reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data()), 8192, &needed))
+        startType = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data())->dwStartType;
+    ::CloseServiceHandle(service);
+    ::CloseServiceHandle(manager);
+    return startType;
+}
+
+bool SetStartType(const std::wstring& name, DWORD startType) {
+    SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = ::OpenServiceW(manager, name.c_str(), SERVICE_CHANGE_CONFIG);
+    const bool set = ::ChangeServiceConfigW(service, SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr) != FALSE;
+    ::CloseServiceHandle(service);
+    ::CloseServiceHandle(manager);
+    return set;
+}
+
+// A journal a run left with a change of each kind begun: the service's start
+// type comes back, the half-emptied temp folder is named, a hosts file gone
+// with its copy saved stays gone (a restore puts it back), one that is still
+// there is left as it is; each change that needed nothing has no line.
+TEST(InterruptedPass, TheNextStartPutsBackWhatEachKindOfChangeLeftHalfDone) {
+    testing::ScratchFolder scratch(L"kinds");
+    const std::wstring own = scratch / L"Kestrine";
+    const std::wstring changedService = testing::UniqueName(L"journal-changed");
+    const std::wstring keptService = testing::UniqueName(L"journal-kept");
+    testing::PlantedService changed(changedService, L"stops");
+    testing::PlantedService kept(keptService, L"stops");
+    const std::wstring gone = scratch / L"hosts", there = scratch / L"hosts.sam";
+    testing::WriteFileBytes(gone, "127.0.0.1 update.example\r\n");
+    testing::WriteFileBytes(there, "127.0.0.1 other.example\r\n");
+    {
+        BackupSession session(own + L"\\Backups");
+        session.BeginPass();
+        session.JournalBegin({JournalKind::Service, changedService, L"3"});
+        session.JournalBegin({JournalKind::Service, keptService, L"3"});
+        session.JournalBegin({JournalKind::TempFolder, scratch / L"Temp\\", L""});
+        ASSERT_TRUE(session.SaveFile(gone));
+        session.JournalBegin({JournalKind::HostsFile, gone, session.Folder()});
+        ASSERT_TRUE(::DeleteFileW(gone.c_str()));
+        ASSERT_TRUE(session.SaveFile(there));
+        session.JournalBegin({JournalKind::HostsFile, there, session.Folder()});
+    }
+    ASSERT_TRUE(SetStartType(changedService, SERVICE_DISABLED));
+
+    EXPECT_EQ(RepairInterruptedPasses(own + L"\\Journal", own),
+              (std::vector<std::wstring>{
+                  L"Repaired after an interrupted run : start type of service " + changedService + L"\r\n",
+                  L"Not Repaired after an interrupted run (its files have no backups; the next scan empties it) : "
+                  L"temp folder " + scratch / L"Temp\\\r\n"}));
+    EXPECT_EQ(StartTypeOf(changedService), static_cast<DWORD>(SERVICE_DEMAND_START));
+    EXPECT_EQ(StartTypeOf(keptService), static_cast<DWORD>(SERVICE_DEMAND_START));
+    EXPECT_EQ(::GetFileAttributesW(gone.c_str()), INVALID_FILE_ATTRIBUTES) << "a hosts file the pass deleted is not put back by the repair";
+    EXPECT_EQ(testing::ReadFileBytes(there), "127.0.0.1 other.example\r\n");
+    EXPECT_TRUE(NamesIn(own + L"\\Journal").empty());
 }
 
 TEST(InterruptedPass, AJournalInAFolderOthersMayChangeIsIgnoredWithALine) {
