@@ -32,6 +32,10 @@ public:
     // at the next start. Backups that keep no journal ignore both.
     virtual void JournalBegin(const JournalEntry&) {}
     virtual void JournalDone(const JournalEntry&) {}
+    // A change of a begun step has been made and another follows before it
+    // is done (the key is opened up and not yet deleted, a stop round is
+    // over): a moment tests end a run at. Nothing is written.
+    virtual void JournalChanged(const JournalEntry&) {}
 };
 
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.

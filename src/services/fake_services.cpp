@@ -159,9 +159,11 @@ std::vector<ScanItem> RemoveServiceKeys(const std::vector<ScanItem>& found, Back
             changes.push_back(JournalEntry{JournalKind::Service, item.name, std::to_wstring(start.startType)});
             backups.JournalBegin(changes.back());
         }
-        for (int round = 0; round < kStopRounds; ++round)
+        for (int round = 0; round < kStopRounds; ++round) {
             for (ScanItem& item : done)
                 if (item.kind == ItemKind::Service) item.rounds.push_back(StopNamedService(item.name, manager.handle));
+            for (const JournalEntry& change : changes) backups.JournalChanged(change);
+        }
         // The state the last round left it in.
         for (ScanItem& item : done)
             if (item.kind == ItemKind::Service && !item.rounds.empty()) item.outcome = item.rounds.back();

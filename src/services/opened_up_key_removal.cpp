@@ -21,6 +21,7 @@ OpenedUpRemoval RemoveOpenedUpKey(Backups& backups, platform::RegistryRoot root,
     const JournalEntry change{JournalKind::AccessList, KeyPlace(root, path), accessListBefore};
     if (journaled) backups.JournalBegin(change);
     GrantAdministratorsAccess(root, path);
+    if (journaled) backups.JournalChanged(change);
     if (!out.backedUp) out.backedUp = backups.SaveOpenedUpKey(root, path, accessListBefore);
     {
         platform::OpenedKey parent = platform::OpenKeyWithAccess(root, parentPath, platform::key_access::AllKeyRights);

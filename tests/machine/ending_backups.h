@@ -4,7 +4,8 @@
 // makes, so the moments fall between the changes: just before each call, and,
 // when asked, just after it too (moment 2k-1 before the kth call, 2k after).
 // With a call list, each call's name is appended to it, one a line, as it is
-// made ("file", "key", "opened key", "value", "begin Access", "done Hosts", ...).
+// made ("file", "key", "opened key", "value", "begin Access", "changed Access",
+// "done Hosts", ...).
 #include <windows.h>
 
 #include <string>
@@ -14,6 +15,20 @@
 namespace kestrine::testing {
 
 inline constexpr DWORD kEndedExitCode = 99;
+
+// An access list as the grant leaves it (SDDL): full control for the
+// Administrators added, and no explicit entry for anyone else; inherited
+// entries stay as they were.
+inline bool OpenedForAdministratorsAlone(const std::wstring& dacl) {
+    if (dacl.find(L"(A;CI;GA;;;BA)") == std::wstring::npos) return false;
+    for (std::size_t at = dacl.find(L'('); at != std::wstring::npos; at = dacl.find(L'(', at + 1)) {
+        const std::wstring entry = dacl.substr(at, dacl.find(L')', at) + 1 - at);
+        const std::size_t flags = entry.find(L';') + 1;
+        const bool inherited = entry.substr(flags, entry.find(L';', flags) - flags).find(L"ID") != std::wstring::npos;
+        if (!inherited && entry.size() >= 4 && entry.compare(entry.size() - 4, 4, L";BA)") != 0) return false;
+    }
+    return true;
+}
 
 class EndingBackups final : public Backups {
 public:
@@ -34,6 +49,12 @@ public:
     void JournalBegin(const JournalEntry& entry) override {
         Around("begin " + KindName(entry.kind), [&] {
             inner_.JournalBegin(entry);
+            return true;
+        });
+    }
+    void JournalChanged(const JournalEntry& entry) override {
+        Around("changed " + KindName(entry.kind), [&] {
+            inner_.JournalChanged(entry);
             return true;
         });
     }

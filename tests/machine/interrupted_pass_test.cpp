@@ -116,7 +116,6 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
 
 TEST(InterruptedPass, EndedAtAnyMomentOfTheKeyStepsNothingIsLostOrLeftOpenedUp) {
     const std::wstring description = L"Network Security Service";
-    const std::wstring opened = L"D:P(A;CI;GA;;;BA)";
     bool finished = false;
     for (int endAt = 1; !finished && endAt < 100; ++endAt) {
         SCOPED_TRACE("ended at moment " + std::to_string(endAt));
@@ -148,7 +147,8 @@ TEST(InterruptedPass, EndedAtAnyMomentOfTheKeyStepsNothingIsLostOrLeftOpenedUp) 
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (!testing::KeyIsThere(RegistryRoot::LocalMachine, keys[i])) continue;
             const std::wstring now = testing::DaclText(RegistryRoot::LocalMachine, keys[i]);
-            EXPECT_TRUE(now == before[i] || now == opened) << Narrow(keys[i]) << ": " << Narrow(now);
+            EXPECT_TRUE(now == before[i] || testing::OpenedForAdministratorsAlone(now))
+                << Narrow(keys[i]) << ": " << Narrow(now) << " was " << Narrow(before[i]);
             if (now != before[i]) openedUp.push_back(keys[i]);
         }
         // Every key gone is listed in the manifest, with its saved file.

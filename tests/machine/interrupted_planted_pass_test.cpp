@@ -172,7 +172,6 @@ protected:
 
 TEST_F(InterruptedPlantedPass, EndedAfterAnyChangeNothingIsLostLeftOpenedUpOrHalfWritten) {
     const planter::Folders folders = planter::MachineFolders();
-    const std::wstring opened = L"D:P(A;CI;GA;;;BA)";
     const std::wstring repairedLine = L"Repaired after an interrupted run : access list of ";
     // A first run of the program makes the values Wine writes on first use
     // (such as the Users folder's), so that they are no change of a pass.
@@ -187,6 +186,7 @@ TEST_F(InterruptedPlantedPass, EndedAfterAnyChangeNothingIsLostLeftOpenedUpOrHal
     std::vector<int> moments = {-1};
     std::vector<std::string> calls;
     int trials = 0;
+    std::size_t keysFoundOpenedUp = 0;
     for (std::size_t trial = 0; trial < moments.size(); ++trial) {
         const int endAt = moments[trial];
         SCOPED_TRACE("ended before the backups' call " + std::to_string(endAt));
@@ -238,9 +238,11 @@ TEST_F(InterruptedPlantedPass, EndedAfterAnyChangeNothingIsLostLeftOpenedUpOrHal
                 continue;
             }
             if (now->second.dacl == state.dacl) continue;
-            EXPECT_EQ(Narrow(now->second.dacl), Narrow(opened)) << Narrow(place);
+            EXPECT_TRUE(testing::OpenedForAdministratorsAlone(now->second.dacl))
+                << Narrow(place) << ": " << Narrow(now->second.dacl) << " was " << Narrow(state.dacl);
             openedUp.push_back(place);
         }
+        keysFoundOpenedUp += openedUp.size();
 
         // The next start puts back every list still opened up, with its line.
         ASSERT_EQ(RunChild(exe, 0), 0u) << "the next start";
@@ -303,7 +305,8 @@ TEST_F(InterruptedPlantedPass, EndedAfterAnyChangeNothingIsLostLeftOpenedUpOrHal
         std::printf("trial %d: %lu ms\n", endAt, static_cast<unsigned long>(::GetTickCount() - started));
         std::fflush(stdout);
     }
-    std::printf("trials: %d\n", trials);
+    EXPECT_GT(keysFoundOpenedUp, 0u) << "no trial ended between a grant and its deletion";
+    std::printf("trials: %d, keys found opened up: %zu\n", trials, keysFoundOpenedUp);
 }
 
 }  // namespace
