@@ -4,6 +4,7 @@
 #include "backup/backup_session.h"
 #include "backup/own_folders.h"
 #include "core/report_renderer.h"
+#include "backup/interrupted_pass_repair.h"
 #include "backup/restore_form.h"
 #include "pass/cleaning_pass.h"
 #include "pass/live_pass_system.h"
@@ -52,11 +53,15 @@ Application::Application(NamedStreamSystem& streams, std::string updateBaseUrl, 
 Application::~Application() = default;
 
 int Application::Run() {
+    // Before anything else: what a run that was ended left half done.
+    const std::vector<std::wstring> repairs =
+        RepairInterruptedPasses(JournalFolderBeside(ProgramBackupsFolder()), ProgramDataKestrineFolder());
     state_.ScanStarted = false;
     platform::ShowMessage(nullptr, kInstructionText, kInstructionTitle, platform::MessageButtons::Ok,
                           platform::MessageIcon::None);
     // The report form is made (hidden) before the list is loaded.
     ReportForm();
+    for (const std::wstring& line : repairs) scanControl_->AppendReport(line);
     LoadList();
     startForm_ = std::make_unique<Form1>(Form1::Actions{[this] { StartClicked(); }, [this] { UpdateClicked(); },
                                                         [this] { ExitClicked(); }});

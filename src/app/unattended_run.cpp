@@ -5,6 +5,7 @@
 
 #include "backup/backup_session.h"
 #include "backup/own_folders.h"
+#include "backup/interrupted_pass_repair.h"
 #include "core/reference_list.h"
 #include "core/scan_records.h"
 #include "core/scan_state.h"
@@ -191,14 +192,19 @@ int UnattendedRun::Run() {
     facts_.windows = platform::WindowsVersionText();
     facts_.bitness = platform::WindowsIs64Bit() ? L"64-bit" : L"32-bit";
     facts_.started = platform::CurrentUtcTimeText();
-    if (!commandLine_.problem.empty()) return NotStarted(commandLine_.problem);
+    // Before anything else: what a run that was ended left half done.
+    std::wstring repairs;
+    for (const std::wstring& line :
+         RepairInterruptedPasses(JournalFolderBeside(ProgramBackupsFolder()), ProgramDataKestrineFolder()))
+        repairs += line;
+    if (!commandLine_.problem.empty()) return NotStarted(repairs + commandLine_.problem);
     const UnattendedOptions& options = commandLine_.options;
 
     const std::wstring listPath = ReferenceListPath();
     ReferenceList list;
     ParsedReferenceList loaded = LoadReferenceListFrom(listPath, list);
-    // Lines written before scan 1: the policy values not taken, what the update did not do.
-    std::wstring before;
+    // Lines written before scan 1: the repairs, the policy values not taken, what the update did not do.
+    std::wstring before = repairs;
     for (const std::wstring& line : policies_.lines) before += line + L"\r\n";
     if (options.update) {
         UpdateOutcome outcome;
@@ -239,7 +245,9 @@ int UnattendedRun::Run() {
         ScanControlParts{state, window, answers, forms, streams_, noSaveLog, &kept});
     forms.SetScanControl(control.get());
     state.ProcedureErrors = &answers;
-    BackupSession backups(ProgramBackupsFolder(), &ownFolders);
+    BackupSession session(ProgramBackupsFolder(), &ownFolders);
+    const std::unique_ptr<Backups> layer = backupsLayer_ ? backupsLayer_(session) : nullptr;
+    Backups& backups = layer ? *layer : session;
     // What the program keeps beside itself survives its own temp clean.
     std::vector<std::wstring> programFiles = {listPath, BesideTheProgram(), ProgramBackupsFolder()};
     if (!options.logPath.empty()) programFiles.push_back(options.logPath);

@@ -5,8 +5,9 @@
 // them, scan 1 and scan 2 run through the same pass code, and the report is
 // appended to the log place as a Save Log... entry. The exit code says what
 // the scans found.
+#include <functional>
+#include <memory>
 #include <string>
-
 #include <vector>
 
 #include "core/policies.h"
@@ -16,6 +17,7 @@
 
 namespace kestrine {
 
+class Backups;
 class NamedStreamSystem;
 
 class UnattendedRun {
@@ -28,6 +30,11 @@ public:
 
     // 0 to 3, from the records of the scans (or of the check) it ran (3: the run could not start).
     int Run();
+
+    // Puts a layer between the passes and their backups, which every cleaner
+    // calls before each change: tests end the run at a chosen change.
+    using BackupsLayer = std::function<std::unique_ptr<Backups>(Backups& inner)>;
+    void SetBackupsLayer(BackupsLayer layer) { backupsLayer_ = std::move(layer); }
 
 private:
     // A run that could not start: its one line as a log entry in the log
@@ -44,6 +51,7 @@ private:
     CommandLine commandLine_;
     Policies policies_;
     RunFacts facts_;
+    BackupsLayer backupsLayer_;
 };
 
 }  // namespace kestrine

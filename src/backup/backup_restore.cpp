@@ -299,4 +299,8 @@ std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request) {
     return lines;
 }
 
+bool FolderChainIsOurs(const std::wstring& folder, const std::wstring& ownFolder, OwnFolders& owners) {
+    return FoldersAreOurs(HoldPassFolder(folder, ownFolder), owners);
+}
+
 }  // namespace kestrine

@@ -66,6 +66,12 @@ struct RestoreRequest {
 // a link, never by importing the file.
 std::vector<std::wstring> RestoreBackupFolder(const RestoreRequest& request);
 
+// True when the folder lies below ownFolder and it and each folder above it
+// up to ownFolder, each opened as itself relative to the one above, are
+// ours by owners (only SYSTEM, the Administrators or the accepted owner may
+// change them, read from their handles).
+bool FolderChainIsOurs(const std::wstring& folder, const std::wstring& ownFolder, OwnFolders& owners);
+
 // The folder as the restore window lists it (BackupPassLine).
 std::wstring BackupFolderLine(const BackupFolderInfo& info);
 

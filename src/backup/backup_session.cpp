@@ -1,5 +1,6 @@
 #include "backup/backup_session.h"
 
+#include "backup/journal_text.h"
 #include "backup/key_export.h"
 #include "backup/own_folders.h"
 #include "platform/clock.h"
@@ -48,8 +49,11 @@ std::optional<FileRead> ReadForBackup(const std::wstring& path, const platform::
 }
 
 // A copy that came out short would restore a damaged file: it is removed.
+// The copy is on the disk, and its length read back, before its line is
+// appended, and both before the caller removes the item: a power cut leaves
+// at worst a copy without a line beside an item still there.
 bool WriteCopy(const std::wstring& path, const std::string& bytes) {
-    if (!platform::WriteWholeFile(path, bytes).ok || platform::FileLength(path) != bytes.size()) {
+    if (!platform::WriteDurableFile(path, bytes).ok) {
         platform::DeleteFilePath(path);
         return false;
     }
@@ -88,11 +92,18 @@ std::vector<OwnFolderNote> BackupSession::TakeFolderNotes() {
     return taken;
 }
 
+std::wstring JournalFolderBeside(const std::wstring& backupsFolder) {
+    const auto slash = backupsFolder.find_last_of(L'\\', backupsFolder.size() > 1 ? backupsFolder.size() - 2 : 0);
+    return slash == std::wstring::npos ? std::wstring() : backupsFolder.substr(0, slash) + L"\\Journal";
+}
+
 void BackupSession::BeginPass() {
     folderName_ = NowFolderName();
     folder_.clear();
     held_.clear();
     baseFailed_ = false;
+    journalFile_.clear();
+    journalHeld_.clear();
     manifestStarted_ = false;
     next_ = 1;
 }
@@ -219,6 +230,35 @@ bool BackupSession::SaveValue(platform::RegistryRoot root, const std::wstring& k
     entry.kind = BackupKind::Value;
     entry.place = ValuePlace(root, keyPath, name);
     return Store(entry, Utf16FileBytes(RegFileText(keys)));
+}
+
+void BackupSession::AppendJournal(const std::wstring& line) {
+    if (journalFile_.empty()) {
+        const std::wstring folder = JournalFolderBeside(base_);
+        if (folder.empty()) return;
+        // Held as the program's own like the backups: a squatter is moved aside first.
+        HeldOwnFolders own = owners_->Hold(folder);
+        for (OwnFolderNote& note : own.notes) notes_.push_back(std::move(note));
+        if (!own.ok) return;
+        journalHeld_ = std::move(own.held);
+        if (folderName_.empty()) folderName_ = NowFolderName();
+        for (int copy = 1; copy < 100 && journalFile_.empty(); ++copy) {
+            const std::wstring name = copy == 1 ? folderName_ : folderName_ + L" (" + std::to_wstring(copy) + L")";
+            const std::wstring candidate = Joined(folder, name + L".txt");
+            if (!platform::FileExists(candidate) && !platform::FolderExists(candidate)) journalFile_ = candidate;
+        }
+        if (journalFile_.empty()) return;
+        // The mark begins the file.
+        if (!platform::AppendToFile(journalFile_, Utf16FileBytes(line)).ok) journalFile_.clear();
+        return;
+    }
+    platform::AppendToFile(journalFile_, Utf16FileBytes(line).substr(2));
+}
+
+void BackupSession::JournalBegin(const JournalEntry& entry) { AppendJournal(JournalLine(entry)); }
+
+void BackupSession::JournalDone(const JournalEntry& entry) {
+    if (!journalFile_.empty()) AppendJournal(JournalDoneLine(entry.place));
 }
 
 }  // namespace kestrine

@@ -45,6 +45,11 @@ public:
     bool ReadyCopies() override { return MakeFolder(); }
     std::unique_ptr<FileCopy> CopyAhead(const std::wstring& path, const platform::Md5Provider& md5) const override;
     bool ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy) override;
+    // Lines of <backupsFolder>\..\Journal\<pass>.txt, each flushed.
+    void JournalBegin(const JournalEntry& entry) override;
+    void JournalDone(const JournalEntry& entry) override;
+    // The journal's file once a line is in it; empty before.
+    std::wstring JournalFile() const { return journalFile_; }
 
 private:
     // Makes the backups folder and its parent when missing and holds them as
@@ -75,6 +80,9 @@ private:
     bool baseFailed_ = false;  // this pass cannot have its folders
     std::vector<OwnFolderNote> notes_;
     mutable std::atomic<std::size_t> copiesAhead_{0};  // names the copies made ahead
+    void AppendJournal(const std::wstring& line);
+    std::wstring journalFile_;
+    std::vector<platform::HeldFolder> journalHeld_;  // the journal's folders, held while a pass writes into them
 };
 
 // "<ProgramData>\Kestrine", where the program keeps what it acts on later;
@@ -82,5 +90,7 @@ private:
 std::wstring ProgramDataKestrineFolder();
 // Its "Backups" folder, which holds a folder for each pass.
 std::wstring ProgramBackupsFolder();
+// The journals' folder beside a backups folder: its parent's "Journal".
+std::wstring JournalFolderBeside(const std::wstring& backupsFolder);
 
 }  // namespace kestrine

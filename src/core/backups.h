@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/scan_records.h"
+#include "core/journal_entry.h"
 #include "platform/registry.h"
 
 namespace kestrine::platform {
@@ -53,6 +54,18 @@ public:
     virtual bool ReadyCopies() { return false; }
     virtual std::unique_ptr<FileCopy> CopyAhead(const std::wstring& path, const platform::Md5Provider& md5) const;
     virtual bool ListCopy(const std::wstring& path, std::unique_ptr<FileCopy> copy);
+
+    // The pass's journal of changes in progress: the change is about to
+    // begin, with what to put back; then it has finished (the key is gone or
+    // has its list back, the file is gone, the folder emptied, the service's
+    // stop rounds over). What a run that dies in between leaves is put back
+    // at the next start. Backups that keep no journal ignore both.
+    virtual void JournalBegin(const JournalEntry&) {}
+    virtual void JournalDone(const JournalEntry&) {}
+    // A change of a begun step has been made and another follows before it
+    // is done (the key is opened up and not yet deleted, a stop round is
+    // over): a moment tests end a run at. Nothing is written.
+    virtual void JournalChanged(const JournalEntry&) {}
 };
 
 // "HKEY_LOCAL_MACHINE\" and the path, as the report and the .reg files name keys.

@@ -1,13 +1,11 @@
 #include "pass/hijacker_keys.h"
 
-#include <optional>
 #include <string>
 
 #include "core/item_places.h"
 #include "core/registry_views.h"
 #include "removal/registry_helpers.h"
-#include "services/key_access_grant.h"
-#include "services/saved_key_access.h"
+#include "services/opened_up_key_removal.h"
 
 namespace kestrine {
 
@@ -19,7 +17,7 @@ std::vector<ScanItem> FindHijackerKey(platform::RegistryRoot root, const Hijacke
         // is not, and a key that cannot be opened.
         if (KeyIsGone(root, tested, view)) continue;
         ScanItem item;
-        // The kind says whether everyone is given full access first.
+        // The kind says whether the key is opened up first.
         item.kind = key.grantFirst ? ItemKind::FixedKey : ItemKind::UninstallKey;
         // The grant and the backup reach the key of this view by the path that names it from the native view.
         item.place = KeyItemPlace(root, NativeKeyPath(root, tested, view), view);
@@ -41,25 +39,22 @@ std::vector<ScanItem> RemoveHijackerKeys(const std::vector<ScanItem>& found, Bac
             item.outcome = Outcome::Gone;
             continue;
         }
-        const platform::OpenedKey parent =
-            platform::OpenKeyWithAccess(root, named.substr(0, slash), platform::key_access::AllKeyRights);
-        const bool grantFirst = item.kind == ItemKind::FixedKey;
-        std::optional<SavedKeyAccess> before;
-        if (grantFirst) {
-            before = SaveKeyAccess(root, named);
-            GrantKeyAccess(root, named, L"everyone");
+        const std::wstring parentPath = named.substr(0, slash);
+        const std::wstring subkey = named.substr(slash + 1);
+        if (item.kind == ItemKind::FixedKey) {
+            // Locked against deletion: opened up for the Administrators only, after its backup.
+            const OpenedUpRemoval removal = RemoveOpenedUpKey(backups, root, parentPath, subkey);
+            item.backup = BackupStateOf(removal.backedUp);
+            item.outcome = removal.gone ? Outcome::Removed : Outcome::Left;
+            continue;
         }
-        const bool saved = grantFirst ? backups.SaveOpenedUpKey(root, named, AccessListText(before))
-                                      : backups.SaveKey(root, named);
-        item.backup = BackupStateOf(saved);
-        if (parent.result.ok) platform::DeleteKeyTree(parent.key, named.substr(slash + 1));
-        if (KeyIsGone(root, named)) {
-            item.outcome = Outcome::Removed;
-        } else {
-            item.outcome = Outcome::Left;
-            // Not left writable by every user when it could not be removed.
-            if (before) RestoreKeyAccess(*before);
+        item.backup = BackupStateOf(backups.SaveKey(root, named));
+        {
+            const platform::OpenedKey parent =
+                platform::OpenKeyWithAccess(root, parentPath, platform::key_access::AllKeyRights);
+            if (parent.result.ok) platform::DeleteKeyTree(parent.key, subkey);
         }
+        item.outcome = KeyIsGone(root, named) ? Outcome::Removed : Outcome::Left;
     }
     return done;
 }

@@ -11,7 +11,7 @@ namespace kestrine {
 struct HijackerKey {
     const wchar_t* parent;  // opened with the key rights 0x3F
     const wchar_t* subkey;  // deleted below it with everything it holds
-    bool grantFirst;        // everyone is given full access to the key first
+    bool grantFirst;        // locked: the Administrators are given full access to it before it goes
     const wchar_t* what;    // the line after "Removed " or "Error Removing "
 };
 
@@ -29,9 +29,10 @@ inline constexpr HijackerKey kHijackerKeys[] = {
 // its place counts, and so does a key that cannot be opened. Reads only.
 std::vector<ScanItem> FindHijackerKey(platform::RegistryRoot root, const HijackerKey& key, int number);
 
-// The acting half: each key found is backed up (after the grant, so it can
-// be read) and deleted; Removed only when a fresh check finds it gone. A key
-// that was opened up for everyone and survives gets its old access list back.
+// The acting half: each key found is backed up and deleted; Removed only
+// when a fresh check finds it gone. A locked key is opened up for the
+// Administrators just before it goes (RemoveOpenedUpKey), and gets its old
+// access list back when it survives.
 std::vector<ScanItem> RemoveHijackerKeys(const std::vector<ScanItem>& found, Backups& backups);
 
 }  // namespace kestrine

@@ -48,8 +48,13 @@ std::vector<ScanItem> CleanHostsAndDecoyPage(const std::vector<ScanItem>& found,
             item.outcome = Outcome::Kept;
             continue;
         }
+        // The hosts file's copy is whole before the journal names it; the
+        // file is deleted, never rewritten, so it is there or gone, never half.
+        const JournalEntry change{JournalKind::HostsFile, path, backups.Folder()};
+        if (item.kind == ItemKind::Hosts) backups.JournalBegin(change);
         platform::DeleteFilePath(path);
         item.outcome = platform::PathIsGone(path) ? Outcome::Removed : Outcome::Left;
+        if (item.kind == ItemKind::Hosts) backups.JournalDone(change);
     }
     return done;
 }

@@ -139,7 +139,7 @@ StepRecord LivePassSystem::Act(const StepRecord& found) {
             done.items = kestrine::CleanHostsAndDecoyPage(found.items, context_.backups);
             break;
         case PassStep::TempFolder:
-            done.items = kestrine::CleanTempFolder(found.items, programFiles_);
+            done.items = kestrine::CleanTempFolder(found.items, programFiles_, context_.backups);
             break;
         case PassStep::BrowserPages:
             done.items = kestrine::ResetBrowserPages(found.items, kBrowserMainKey, context_.status, context_.backups);

@@ -201,12 +201,16 @@ std::vector<ScanItem> FindTempFolder(const ScanState& state) {
     return {item};
 }
 
-std::vector<ScanItem> CleanTempFolder(const std::vector<ScanItem>& found, const std::vector<std::wstring>& kept) {
+std::vector<ScanItem> CleanTempFolder(const std::vector<ScanItem>& found, const std::vector<std::wstring>& kept,
+                                      Backups& backups) {
     std::vector<ScanItem> done = found;
     for (ScanItem& item : done) {
         if (item.outcome != Outcome::Found) continue;
+        const JournalEntry change{JournalKind::TempFolder, item.place.path, L""};
+        backups.JournalBegin(change);
         FindFilesInSubdirectory(item.place.path, kept);
         item.outcome = Outcome::Attempted;
+        backups.JournalDone(change);
     }
     return done;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backups.h"
 #include "core/scan_records.h"
 #include "core/scan_state.h"
 
@@ -51,7 +52,8 @@ std::vector<ScanItem> FindTempFolder(const ScanState& state);
 // The acting half: the folder found is emptied (its outcome is not checked).
 // The program's own files (kept: its list, log and backups) stay when the
 // program runs from inside TempDir, as it does when started from a zip file
-// without unpacking it.
-std::vector<ScanItem> CleanTempFolder(const std::vector<ScanItem>& found, const std::vector<std::wstring>& kept);
+// without unpacking it. The clean is begun and done in the pass's journal.
+std::vector<ScanItem> CleanTempFolder(const std::vector<ScanItem>& found, const std::vector<std::wstring>& kept,
+                                      Backups& backups);
 
 }  // namespace kestrine

@@ -159,6 +159,23 @@ Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     return WriteAll(file.get(), bytes);
 }
 
+Win32Result WriteDurableFile(const std::wstring& path, const std::string& bytes) {
+    Win32Result written;
+    {
+        KernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr));
+        if (!file) return Win32Result::Failure(::GetLastError());
+        written = WriteAll(file.get(), bytes);
+        if (written.ok && !::FlushFileBuffers(file.get())) written = Win32Result::Failure(::GetLastError());
+        LARGE_INTEGER length{};
+        if (written.ok && !::GetFileSizeEx(file.get(), &length)) written = Win32Result::Failure(::GetLastError());
+        if (written.ok && static_cast<std::uint64_t>(length.QuadPart) != bytes.size())
+            written = Win32Result::Failure(ERROR_WRITE_FAULT);
+    }
+    if (!written.ok) ::DeleteFileW(path.c_str());
+    return written;
+}
+
 Win32Result WriteNewFile(const std::wstring& path, const std::string& bytes) {
     KernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));

@@ -38,6 +38,10 @@ Win32Result AppendToFile(const std::wstring& path, const std::string& bytes);
 Win32Result AppendToPlainFile(const std::wstring& path, const std::string& bytes);
 // Replaces the file's content with the bytes (created when missing).
 Win32Result WriteWholeFile(const std::wstring& path, const std::string& bytes);
+// The same, for a copy something is removed after: the bytes are flushed to
+// the disk (FlushFileBuffers) and the file's length is read back through the
+// same handle before the call succeeds. On any failure the file is removed.
+Win32Result WriteDurableFile(const std::wstring& path, const std::string& bytes);
 // Replaces the file with the bytes in one step: they go to tempPath (same
 // folder), are flushed to disk, and the temporary file is then moved over
 // the old one with write-through. On any failure the old file is untouched

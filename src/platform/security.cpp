@@ -24,6 +24,15 @@ BuiltSid BuildWorldSid() {
     return BuiltSid(sid);
 }
 
+BuiltSid BuildAdministratorsSid() {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID sid = nullptr;
+    if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                    &sid))
+        return BuiltSid();
+    return BuiltSid(sid);
+}
+
 LocalMemory LookUpAccountSid(const std::wstring& accountName) {
     wchar_t domain[256];
     for (wchar_t& c : domain) c = L' ';

@@ -31,6 +31,10 @@ inline constexpr std::uint8_t kInheritedAce = 0x10;
 
 // S-1-1-0, the world ("everyone"); empty when it cannot be built.
 BuiltSid BuildWorldSid();
+// S-1-5-32-544, the local Administrators group, built rather than looked up
+// by a name that differs with the language of Windows; empty when it cannot
+// be built.
+BuiltSid BuildAdministratorsSid();
 
 // The SID of an account of the local machine, looked up by name, in memory
 // from LocalAlloc; empty when the name is unknown or the lookup fails.

@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include <vector>
+
 #include <windows.h>
 
 namespace kestrine::platform {
@@ -72,6 +74,26 @@ Win32Result QueryServiceState(const ServiceHandle& service, ServiceStatus& statu
     const Win32Result result = FromBool(::QueryServiceStatus(Handle(service), &native));
     CopyStatus(native, status);
     return result;
+}
+
+ServiceStartType QueryServiceStartType(const ServiceHandle& service) {
+    ServiceStartType out;
+    DWORD needed = 0;
+    ::QueryServiceConfigW(Handle(service), nullptr, 0, &needed);
+    if (needed == 0) {
+        out.result = Win32Result::Failure(::GetLastError());
+        return out;
+    }
+    std::vector<unsigned char> buffer(needed);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+    out.result = FromBool(::QueryServiceConfigW(Handle(service), config, needed, &needed));
+    if (out.result.ok) out.startType = config->dwStartType;
+    return out;
+}
+
+Win32Result ChangeServiceStartType(const ServiceHandle& service, std::uint32_t startType) {
+    return FromBool(::ChangeServiceConfigW(Handle(service), SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 }  // namespace kestrine::platform

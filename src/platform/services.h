@@ -19,6 +19,8 @@ using ServiceHandle = OwnedHandle<ServiceHandleTag>;
 namespace service_access {
 inline constexpr std::uint32_t Connect = 0x0001;                  // SC_MANAGER_CONNECT
 inline constexpr std::uint32_t ManagerModifyBootConfig = 0x0020;  // SC_MANAGER_MODIFY_BOOT_CONFIG
+inline constexpr std::uint32_t QueryConfig = 0x0001;              // SERVICE_QUERY_CONFIG
+inline constexpr std::uint32_t ChangeConfig = 0x0002;             // SERVICE_CHANGE_CONFIG
 inline constexpr std::uint32_t QueryStatus = 0x0004;              // SERVICE_QUERY_STATUS
 inline constexpr std::uint32_t Stop = 0x0020;                     // SERVICE_STOP
 inline constexpr std::uint32_t All = 0x000F003F;                  // SERVICE_ALL_ACCESS
@@ -56,5 +58,14 @@ OpenedService OpenNamedService(const ServiceHandle& manager, const std::wstring&
 // ControlService with SERVICE_CONTROL_STOP; the service's answer goes into status.
 Win32Result RequestServiceStop(const ServiceHandle& service, ServiceStatus& status);
 Win32Result QueryServiceState(const ServiceHandle& service, ServiceStatus& status);
+
+struct ServiceStartType {
+    Win32Result result;
+    std::uint32_t startType = 0;  // SERVICE_AUTO_START (2), SERVICE_DEMAND_START (3), SERVICE_DISABLED (4), ...
+};
+// QueryServiceConfigW's start type; the handle needs SERVICE_QUERY_CONFIG.
+ServiceStartType QueryServiceStartType(const ServiceHandle& service);
+// ChangeServiceConfigW with the start type alone; the handle needs SERVICE_CHANGE_CONFIG.
+Win32Result ChangeServiceStartType(const ServiceHandle& service, std::uint32_t startType);
 
 }  // namespace kestrine::platform

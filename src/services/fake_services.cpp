@@ -146,12 +146,28 @@ std::vector<ScanItem> RemoveServiceKeys(const std::vector<ScanItem>& found, Back
     {
         const platform::OpenedService manager =
             platform::OpenServiceManager(platform::service_access::ManagerModifyBootConfig);
-        for (int round = 0; round < kStopRounds; ++round)
+        // Written down before the first request: a service the rounds leave
+        // with another start type gets its own back at the next start.
+        std::vector<JournalEntry> changes;
+        for (const ScanItem& item : done) {
+            if (item.kind != ItemKind::Service) continue;
+            const platform::OpenedService service =
+                platform::OpenNamedService(manager.handle, item.name, platform::service_access::QueryConfig);
+            const platform::ServiceStartType start =
+                service.result.ok ? platform::QueryServiceStartType(service.handle) : platform::ServiceStartType{};
+            if (!start.result.ok) continue;
+            changes.push_back(JournalEntry{JournalKind::Service, item.name, std::to_wstring(start.startType)});
+            backups.JournalBegin(changes.back());
+        }
+        for (int round = 0; round < kStopRounds; ++round) {
             for (ScanItem& item : done)
                 if (item.kind == ItemKind::Service) item.rounds.push_back(StopNamedService(item.name, manager.handle));
+            for (const JournalEntry& change : changes) backups.JournalChanged(change);
+        }
         // The state the last round left it in.
         for (ScanItem& item : done)
             if (item.kind == ItemKind::Service && !item.rounds.empty()) item.outcome = item.rounds.back();
+        for (const JournalEntry& change : changes) backups.JournalDone(change);
     }
     for (ScanItem& item : done) {
         if (item.kind != ItemKind::ServiceKey) continue;

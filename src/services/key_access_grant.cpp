@@ -41,20 +41,9 @@ bool AppendNewEntry(const AccountPermission& permission, void* acl) {
     return true;
 }
 
-}  // namespace
-
-void GrantKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& accountName) {
-    // Every owner below releases its buffer or handle on every way out, so a
-    // failed step simply returns and leaves the key as it was.
-    AccountPermission permission;
-    if (IsEveryone(accountName)) {
-        permission.WorldSid = platform::BuildWorldSid();
-        if (!permission.WorldSid) return;
-        permission.SidBuiltHere = true;
-    } else {
-        permission.AccountName = accountName;
-    }
-
+// Every owner below releases its buffer or handle on every way out, so a
+// failed step simply returns and leaves the key as it was.
+void Grant(platform::RegistryRoot root, const std::wstring& keyPath, AccountPermission& permission) {
     // A link's access list says nothing about the key it points to, and that
     // key is someone else's: neither is opened up. Opening the key as itself
     // keeps a link that cannot be recognised from reaching its target.
@@ -134,6 +123,28 @@ void GrantKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath, co
     if (!platform::AttachDacl(newDescriptor.get(), newAcl.get()).ok) return;
     permission.LookedUpSid.reset();
     platform::WriteKeySecurity(opened.key, platform::kDaclSecurityInformation, newDescriptor.get());
+}
+
+}  // namespace
+
+void GrantKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& accountName) {
+    AccountPermission permission;
+    if (IsEveryone(accountName)) {
+        permission.BuiltSid = platform::BuildWorldSid();
+        if (!permission.BuiltSid) return;
+        permission.SidBuiltHere = true;
+    } else {
+        permission.AccountName = accountName;
+    }
+    Grant(root, keyPath, permission);
+}
+
+void GrantAdministratorsAccess(platform::RegistryRoot root, const std::wstring& keyPath) {
+    AccountPermission permission;
+    permission.BuiltSid = platform::BuildAdministratorsSid();
+    if (!permission.BuiltSid) return;
+    permission.SidBuiltHere = true;
+    Grant(root, keyPath, permission);
 }
 
 }  // namespace kestrine

@@ -1,6 +1,9 @@
 #pragma once
 // Opening up a registry key before it is deleted: rewriting its access list
-// (DACL) so that one account gets full access.
+// (DACL) so that one account gets full access. The cleaners grant the
+// Administrators only: a key the program could not delete, or a run that
+// ends between the grant and the deletion, then leaves the key open to no
+// one who could not open it anyway.
 #include <cstdint>
 #include <string>
 
@@ -12,15 +15,15 @@ namespace kestrine {
 
 // The entry to add; it lives for one call.
 struct AccountPermission {
-    std::wstring AccountName;               // empty when the world SID is used
+    std::wstring AccountName;               // empty when the SID is built
     std::uint32_t AccessMask = 0x10000000;  // GENERIC_ALL
     std::uint8_t AceFlags = 0x02;           // CONTAINER_INHERIT_ACE
     std::uint8_t AceType = 0x00;            // ACCESS_ALLOWED_ACE_TYPE
-    platform::BuiltSid WorldSid;            // when SidBuiltHere
+    platform::BuiltSid BuiltSid;            // when SidBuiltHere: the world's or the Administrators'
     platform::LocalMemory LookedUpSid;      // otherwise, once looked up
     bool SidBuiltHere = false;
 
-    void* Sid() const { return SidBuiltHere ? WorldSid.get() : LookedUpSid.get(); }
+    void* Sid() const { return SidBuiltHere ? BuiltSid.get() : LookedUpSid.get(); }
 };
 
 // Rewrites the key's DACL: first the old entries for the account that come
@@ -31,5 +34,9 @@ struct AccountPermission {
 // the key's security stays as it was. A registry link is left as it is, and
 // nothing is granted on what it points to.
 void GrantKeyAccess(platform::RegistryRoot root, const std::wstring& keyPath, const std::wstring& accountName);
+
+// The same rewrite for the Administrators group (S-1-5-32-544), whose SID is
+// built, not looked up: its name is another in other languages.
+void GrantAdministratorsAccess(platform::RegistryRoot root, const std::wstring& keyPath);
 
 }  // namespace kestrine

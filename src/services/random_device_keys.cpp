@@ -2,7 +2,7 @@
 
 #include "core/item_places.h"
 #include "removal/registry_helpers.h"
-#include "services/key_access_grant.h"
+#include "services/opened_up_key_removal.h"
 #include "services/key_reading.h"
 
 namespace kestrine {
@@ -24,13 +24,6 @@ constexpr const wchar_t* kMarkingDescriptions[] = {
 };
 
 constexpr int kDeviceLevel = 0;
-
-// Saves the key's access list, then gives everyone full control of it.
-std::optional<SavedKeyAccess> OpenUp(const std::wstring& path) {
-    std::optional<SavedKeyAccess> saved = SaveKeyAccess(RegistryRoot::LocalMachine, path);
-    GrantKeyAccess(RegistryRoot::LocalMachine, path, L"everyone");
-    return saved;
-}
 
 ScanItem DeviceKeyItem(const std::wstring& path, int level) {
     ScanItem item;
@@ -91,27 +84,19 @@ std::vector<ScanItem> FindRootDeviceKeys(const std::wstring& rootPath) {
 
 std::vector<ScanItem> RemoveRandomKeyEntries(const std::vector<ScanItem>& found, Backups& backups) {
     std::vector<ScanItem> done;
-    // One entry at a time: its keys up to and with the device key itself.
-    for (std::size_t first = 0; first < found.size();) {
-        std::size_t end = first;
-        while (end < found.size() && found[end].number != kDeviceLevel) ++end;
-        if (end < found.size()) ++end;
-        std::vector<std::optional<SavedKeyAccess>> before;
-        for (std::size_t i = first; i < end; ++i) before.push_back(OpenUp(found[i].place.key));
-        for (std::size_t i = first; i < end; ++i) {
-            const std::wstring& path = found[i].place.key;
-            ScanItem item = DeleteDeviceKey(backups, RegistryRoot::LocalMachine, ParentOf(path), LastNameOf(path),
-                                            before[i - first]);
-            item.number = found[i].number;
-            done.push_back(std::move(item));
-        }
-        first = end;
+    // Deepest first, one key at a time: each is opened up only just before
+    // it goes, so at most one is ever open at once.
+    for (const ScanItem& key : found) {
+        const std::wstring& path = key.place.key;
+        ScanItem item = DeleteDeviceKey(backups, RegistryRoot::LocalMachine, ParentOf(path), LastNameOf(path));
+        item.number = key.number;
+        done.push_back(std::move(item));
     }
     return done;
 }
 
 ScanItem DeleteDeviceKey(Backups& backups, platform::RegistryRoot root, const std::wstring& parentPath,
-                         const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant) {
+                         const std::wstring& subkeyName) {
     const std::wstring path = parentPath + L"\\" + subkeyName;
     ScanItem item = DeviceKeyItem(path, kDeviceLevel);
     item.place.root = PlaceRootOf(root);
@@ -119,19 +104,9 @@ ScanItem DeleteDeviceKey(Backups& backups, platform::RegistryRoot root, const st
         item.outcome = Outcome::Gone;
         return item;
     }
-    item.backup = BackupStateOf(backups.SaveOpenedUpKey(root, path, AccessListText(accessBeforeGrant)));
-    {
-        const platform::OpenedKey parent =
-            platform::OpenKeyWithAccess(root, parentPath, platform::key_access::AllKeyRights);
-        if (parent.result.ok) platform::DeleteKeyTree(parent.key, subkeyName);
-    }
-    if (KeyIsGone(root, path)) {
-        item.outcome = Outcome::Removed;
-    } else {
-        item.outcome = Outcome::Left;
-        // The key stays: it must not stay open to everyone.
-        if (accessBeforeGrant) RestoreKeyAccess(*accessBeforeGrant);
-    }
+    const OpenedUpRemoval removal = RemoveOpenedUpKey(backups, root, parentPath, subkeyName);
+    item.backup = BackupStateOf(removal.backedUp);
+    item.outcome = removal.gone ? Outcome::Removed : Outcome::Left;
     return item;
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 // The hijacker's legacy device entries: random-named keys under Enum\Root of
 // each control set whose instance "0000" describes one of its services.
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/backups.h"
 #include "core/scan_records.h"
 #include "platform/registry.h"
-#include "services/saved_key_access.h"
 
 namespace kestrine {
 
@@ -21,20 +19,20 @@ std::vector<ScanItem> FindRandomKeyEntries();
 // One control set's Enum\Root.
 std::vector<ScanItem> FindRootDeviceKeys(const std::wstring& rootPath);
 
-// The acting half: each entry's keys are opened up and then deleted,
-// deepest first, each backed up before it goes. A key that stays gets the
-// access list it had back (outcome Left); one gone before its turn is Gone.
+// The acting half: each key is deleted in the order found (deepest first),
+// one at a time: backed up, opened up for the Administrators just before it
+// goes, and given the access list it had back when it stays (outcome Left);
+// one gone before its turn is Gone.
 std::vector<ScanItem> RemoveRandomKeyEntries(const std::vector<ScanItem>& found, Backups& backups);
 
 // True for the four descriptions the hijacker gives its entries, compared
 // exactly.
 bool IsMarkingDescription(const std::wstring& description);
 
-// Deletes parentPath\subkeyName with everything below it, when it exists;
-// the item tells whether a fresh check finds it gone, and whether its
-// backup was made. A key that stays gets back the access list it had
-// before it was opened up.
+// Deletes parentPath\subkeyName with everything below it, when it exists
+// (RemoveOpenedUpKey); the item tells whether a fresh check finds it gone,
+// and whether its backup was made.
 ScanItem DeleteDeviceKey(Backups& backups, platform::RegistryRoot root, const std::wstring& parentPath,
-                         const std::wstring& subkeyName, const std::optional<SavedKeyAccess>& accessBeforeGrant);
+                         const std::wstring& subkeyName);
 
 }  // namespace kestrine

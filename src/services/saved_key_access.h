@@ -1,6 +1,6 @@
 #pragma once
 // A key's access list (DACL) as it was before the program opened the key up,
-// so that a key the program could not delete is not left writable by everyone.
+// so that a key the program could not delete is not left opened up.
 #include <cstdint>
 #include <optional>
 #include <string>

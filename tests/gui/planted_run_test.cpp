@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../machine/registry_state.h"
 #include "../machine/registry_test_keys.h"
 #include "backup/backup_session.h"
 #include "backup/backup_restore.h"
@@ -432,70 +433,11 @@ TEST_F(PlantedRunTest, CheckNamesEveryPlantedTraceAndChangesNothing) {
 namespace kestrine {
 namespace {
 
-// One key as a restore must give it back: its access list and each value's
-// type and bytes by name.
-struct KeyState {
-    std::wstring dacl;
-    std::map<std::wstring, std::wstring> values;
-    bool operator==(const KeyState& other) const { return dacl == other.dacl && values == other.values; }
-};
-using RegistryState = std::map<std::wstring, KeyState>;  // by the key's place, upper case
-
-std::wstring Upper(std::wstring text) {
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
-    return text;
-}
-
-void ReadState(platform::RegistryRoot root, const std::wstring& path, RegistryState& out) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(testing::RootHandle(root), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    KeyState state{testing::DaclText(root, path), {}};
-    for (DWORD index = 0;; ++index) {
-        std::vector<wchar_t> name(16384);
-        std::vector<BYTE> data(65536);
-        DWORD nameLength = 16384, size = static_cast<DWORD>(data.size()), type = 0;
-        if (::RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
-            break;
-        std::wstring text = std::to_wstring(type) + L":";
-        for (DWORD i = 0; i < size; ++i) {
-            wchar_t hex[4];
-            std::swprintf(hex, 4, L"%02x", data[i]);
-            text += hex;
-        }
-        state.values[std::wstring(name.data(), nameLength)] = text;
-    }
-    const std::vector<std::wstring> children = testing::SubkeyNamesOf(key);
-    ::RegCloseKey(key);
-    out[Upper(KeyPlace(root, path))] = std::move(state);
-    for (const std::wstring& child : children) ReadState(root, path + L"\\" + child, out);
-}
-
-RegistryState WholeRegistry() {
-    RegistryState state;
-    for (const platform::RegistryRoot root : {platform::RegistryRoot::LocalMachine, platform::RegistryRoot::CurrentUser})
-        for (const std::wstring& key : testing::SubkeyNamesOf(testing::RootHandle(root))) ReadState(root, key, state);
-    return state;
-}
-
-// The keys at or below the place.
-RegistryState Below(const RegistryState& state, const std::wstring& place) {
-    const std::wstring upper = Upper(place);
-    RegistryState out;
-    for (const auto& [key, keyState] : state)
-        if (key == upper || (key.size() > upper.size() && key.compare(0, upper.size(), upper) == 0 &&
-                             key[upper.size()] == L'\\'))
-            out[key] = keyState;
-    return out;
-}
-
-std::wstring StateText(const RegistryState& state) {
-    std::wstring text;
-    for (const auto& [key, keyState] : state) {
-        text += L"[" + key + L"] " + keyState.dacl + L"\n";
-        for (const auto& [name, value] : keyState.values) text += name + L" " + value + L"\n";
-    }
-    return text;
-}
+using testing::Below;
+using testing::RegistryState;
+using testing::StateText;
+using testing::Upper;
+using testing::WholeRegistry;
 
 // The value's type and bytes, or "(none)".
 std::wstring ValueState(const RegistryState& state, const std::wstring& place) {

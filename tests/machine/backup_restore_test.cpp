@@ -516,7 +516,7 @@ TEST(BackupOfLineBreakNames, AKeyWithCrLfBelowItIsNotExportedAndStillDeleted) {
     BackupSession session(scratch / L"Kestrine\\Backups");
     session.BeginPass();
     EXPECT_FALSE(session.SaveValue(RegistryRoot::LocalMachine, device, L"v\r\n[x]"));
-    const ScanItem removed = DeleteDeviceKey(session, RegistryRoot::LocalMachine, key.path(), L"device", std::nullopt);
+    const ScanItem removed = DeleteDeviceKey(session, RegistryRoot::LocalMachine, key.path(), L"device");
     EXPECT_EQ(removed.outcome, Outcome::Removed);
     EXPECT_EQ(removed.backup, BackupState::Failed);
     EXPECT_FALSE(testing::KeyIsThere(RegistryRoot::LocalMachine, device)) << "the deletion goes on";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "../fixtures/test_service/planted_service.h"
 #include "control_set_keys.h"
@@ -77,10 +78,16 @@ TEST(RemoveServiceKeys, AsksEachFakeServiceToStopInSixRounds) {
     PlantedService refuses(L"Workstation NetLogon Service", L"refuses");
     ScanState state;
     RecordedReport report;
-    report.text = RemoveKeys(Unchecked());
+    testing::RecordingBackups backups;
+    report.text = RemoveKeys(backups);
     EXPECT_EQ(report.text, Repeated(L"Stop Network Security Service : Successful!\r\n"
                                       L"Stop Workstation NetLogon Service : Failed!\r\n",
                                       6));
+    // Each service's start type (both demand start) is written down before the first request.
+    EXPECT_EQ(backups.journal, (std::vector<std::wstring>{L"begin Network Security Service (3)",
+                                                          L"begin Workstation NetLogon Service (3)",
+                                                          L"done Network Security Service",
+                                                          L"done Workstation NetLogon Service"}));
 }
 
 // The two names as the hijacker writes them, in code page 1252; the system

@@ -116,13 +116,13 @@ TEST_F(InfectionPlanterTest, PlantsEveryTraceAndCleaningByHandGivesThePrefixBack
     }
     EXPECT_EQ(programFiles, static_cast<int>(planter::ProgramFiles().size()));
 
-    // The locked fixed keys refuse a deletion until the grant opens them up.
+    // The locked fixed keys refuse a deletion until the Administrators are granted them.
     for (const planter::FixedKey& key : planter::FixedKeys()) {
         if (!key.locked) continue;
         SCOPED_TRACE(Narrow(key.path));
         EXPECT_FALSE(DeleteUnderParent(key.path));
         EXPECT_FALSE(kestrine::KeyIsGone(RegistryRoot::LocalMachine, key.path));
-        kestrine::GrantKeyAccess(RegistryRoot::LocalMachine, key.path, L"everyone");
+        kestrine::GrantAdministratorsAccess(RegistryRoot::LocalMachine, key.path);
         EXPECT_TRUE(DeleteUnderParent(key.path));
         EXPECT_TRUE(kestrine::KeyIsGone(RegistryRoot::LocalMachine, key.path));
     }

@@ -109,6 +109,40 @@ TEST(GrantKeyAccess, RebuildsTheDaclInTheGrantOrder) {
     }
 }
 
+TEST(GrantAdministratorsAccess, GrantsTheAdministratorsAndNeverTheWorld) {
+    // BA is S-1-5-32-544 whatever the group is called in this language of
+    // Windows; the world's explicit entries go like any other account's.
+    struct Case {
+        const char* label;
+        const wchar_t* before;
+        const wchar_t* after;
+    };
+    const Case cases[] = {
+        {"empty and protected, as the hijacker locks its keys", L"D:P", L"D:P(A;CI;GA;;;BA)"},
+        {"the world's explicit entries go, the Administrators' stay", L"D:(A;;KA;;;WD)(A;;KR;;;BA)(A;;KA;;;SY)",
+         L"D:(A;;KR;;;BA)(A;CI;GA;;;BA)"},
+        {"a denial for the Administrators stays in front", L"D:P(D;;KR;;;BA)(A;;KA;;;BA)",
+         L"D:P(D;;KR;;;BA)(A;;KA;;;BA)(A;CI;GA;;;BA)"},
+        {"inherited entries stay after the new one", L"D:AI(A;;KA;;;WD)(A;CIID;KR;;;WD)",
+         L"D:ARAI(A;CI;GA;;;BA)(A;CIID;KR;;;WD)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestKey key(RegistryRoot::LocalMachine, L"admins");
+        const std::wstring target = key.Plant(L"target");
+        ASSERT_TRUE(testing::SetDaclText(key.root(), target, c.before));
+        GrantAdministratorsAccess(key.root(), target);
+        EXPECT_EQ(DaclText(key.root(), target), c.after);
+    }
+    TestKey key(RegistryRoot::LocalMachine, L"admins-null");
+    const std::wstring target = key.Plant(L"target");
+    PlantNullDacl(key.root(), target);
+    GrantAdministratorsAccess(key.root(), target);
+    EXPECT_EQ(DaclText(key.root(), target), L"D:(A;CI;GA;;;BA)") << "a null DACL lets everyone in; the new one does not";
+    GrantAdministratorsAccess(key.root(), key / L"absent");
+    EXPECT_FALSE(testing::KeyIsThere(key.root(), key / L"absent"));
+}
+
 TEST(GrantKeyAccess, SizesANewAclForOneEntryExactly) {
     // No old DACL: the header and the 20-byte entry of the 12-byte world SID.
     TestKey key(RegistryRoot::LocalMachine, L"size");

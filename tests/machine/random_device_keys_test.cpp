@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/key_export.h"
 #include "control_set_keys.h"
 #include "pass/live_pass_system.h"
 #include "streams/system_named_streams.h"
@@ -146,13 +147,13 @@ TEST(RemoveRandomKeyEntries, WalksEachControlSetAndCountsAKeyTwoSetsShareOnce) {
 }
 
 TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
-    // An empty DACL gives way to the grant. An explicit denial for everyone
-    // stays in front of the grant's entry: that key stays, and so do the
-    // keys deleted through it or holding it. They are reported and get their
-    // access lists back. (A locked instance key hides its description, so
-    // its entry is not a candidate at all.)
+    // An empty DACL gives way to the grant. An explicit denial for the
+    // Administrators stays in front of the grant's entry: that key stays, and
+    // so do the keys holding it. They are reported and get their access
+    // lists back. (A locked instance key hides its description, so its entry
+    // is not a candidate at all.)
     const std::wstring locked = L"D:P";
-    const std::wstring denying = L"D:P(D;;KR;;;WD)(A;;KA;;;WD)";
+    const std::wstring denying = L"D:P(D;;KR;;;BA)(A;;KA;;;BA)";
     struct Case {
         const char* label;
         const wchar_t* dacls[3];  // control, instance, device key; nullptr: as created
@@ -163,8 +164,8 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
     const Case cases[] = {
         {"the control and device keys locked", {locked.c_str(), asCreated, locked.c_str()}, {}, 3},
         {"the control key denies", {denying.c_str(), asCreated, asCreated}, {L"\\0000\\Control", L"\\0000", L""}, 0},
-        // The instance key goes through the device key, which refuses to open.
-        {"the device key denies", {asCreated, asCreated, denying.c_str()}, {L"\\0000", L""}, 1},
+        // The instance key goes all the same: its parent need not be read.
+        {"the device key denies", {asCreated, asCreated, denying.c_str()}, {L""}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -198,6 +199,70 @@ TEST(RemoveRandomKeyEntries, OpensUpLockedKeysAndReportsTheOnesThatStay) {
             EXPECT_EQ(testing::DaclText(RegistryRoot::LocalMachine, keys[i]), before[i]) << keys[i].c_str();
         }
         for (const std::wstring& below : c.stay) EXPECT_TRUE(KeyIsThere(device + below)) << below.c_str();
+    }
+}
+
+// Backups that save what can be read as it is, as a real backup does, and
+// note the access lists of all of an entry's keys (Control, 0000, the device
+// key) at each call: what a run that ended at that moment would leave.
+class AccessWatchingBackups final : public Backups {
+public:
+    explicit AccessWatchingBackups(std::vector<std::wstring> keys) : keys_(std::move(keys)) {}
+    void BeginPass() override {}
+    bool SaveFile(const std::wstring&) override { return true; }
+    bool SaveKey(RegistryRoot, const std::wstring&) override { return true; }
+    bool SaveOpenedUpKey(RegistryRoot root, const std::wstring& path, const std::wstring&) override {
+        const wchar_t* levels[] = {L"Control", L"0000", L"device"};
+        std::wstring seen = L"?:";
+        for (std::size_t i = 0; i < keys_.size() && i < 3; ++i)
+            if (keys_[i] == path) seen = std::wstring(levels[i]) + L":";
+        for (const std::wstring& key : keys_)
+            seen += L" " + (KeyIsThere(key) ? testing::DaclText(RegistryRoot::LocalMachine, key) : L"gone");
+        seen_.push_back(seen);
+        return ReadKeyTree(root, path).has_value();
+    }
+    bool SaveValue(RegistryRoot, const std::wstring&, const std::wstring&) override { return true; }
+    std::wstring Folder() const override { return L""; }
+    const std::vector<std::wstring>& seen() const { return seen_; }
+
+private:
+    std::vector<std::wstring> keys_;
+    std::vector<std::wstring> seen_;
+};
+
+TEST(RemoveRandomKeyEntries, OpensUpOneKeyAtATimeForTheAdministratorsOnly) {
+    // The keys can be read: each is saved before anything is opened up. The
+    // locked ones are saved once opened up, and then only the key at hand is
+    // open, to the Administrators alone.
+    struct Case {
+        const char* label;
+        bool locked;
+        std::vector<std::wstring> seen;  // at each backup: the key saved, then Control, 0000, device
+    };
+    const std::wstring plain = L"D:(A;;KA;;;SY)(A;;KA;;;BA)(A;;KR;;;WD)";
+    const std::wstring opened = L"D:P(A;CI;GA;;;BA)";
+    const Case cases[] = {
+        {"readable keys", false,
+         {L"Control: " + plain + L" " + plain + L" " + plain, L"0000: gone " + plain + L" " + plain,
+          L"device: gone gone " + plain}},
+        {"locked keys", true,
+         {L"Control: D:P D:P D:P", L"Control: " + opened + L" D:P D:P", L"0000: gone D:P D:P",
+          L"0000: gone " + opened + L" D:P", L"device: gone gone D:P", L"device: gone gone " + opened}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlantedControlSets sets;
+        const std::wstring device =
+            PlantEntry(sets, kCurrentRoot, {testing::UniqueName(L"dev-watch"), L"Network Security Service"});
+        const std::vector<std::wstring> keys = {device + L"\\0000\\Control", device + L"\\0000", device};
+        const std::vector<ScanItem> found = FindRandomKeyEntries();
+        for (const std::wstring& key : keys)
+            ASSERT_TRUE(testing::SetDaclText(RegistryRoot::LocalMachine, key, c.locked ? L"D:P" : plain));
+        AccessWatchingBackups backups(keys);
+        const std::wstring lines = testing::Rendered(PassStep::DeviceKeys, RemoveRandomKeyEntries(found, backups));
+        EXPECT_EQ(lines, L"Removed 3 Random Key Entries\r\n");
+        EXPECT_EQ(backups.seen(), c.seen);
+        EXPECT_FALSE(KeyIsThere(device));
     }
 }
 

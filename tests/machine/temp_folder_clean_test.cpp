@@ -189,8 +189,11 @@ TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
     const std::vector<std::wstring> programFiles = {program + L"\\reflist.dll", program + L"\\ks logfile.txt",
                                                     program + L"\\KS Backups\\"};
     RecordedReport cleaned;
-    cleaned.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), programFiles));
+    testing::RecordingBackups backups;
+    cleaned.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), programFiles, backups));
     EXPECT_EQ(cleaned.text, L"Attempted Clean Of Temp folder.\r\n");
+    // The journal names the clean before it begins and after it ends.
+    EXPECT_EQ(backups.journal, (std::vector<std::wstring>{L"begin " + state.TempDir + L" ()", L"done " + state.TempDir}));
     EXPECT_FALSE(Exists(temp + L"\\old.tmp"));
     EXPECT_FALSE(Exists(program + L"\\readme.txt"));
     for (const wchar_t* name : {L"reflist.dll", L"KS LogFile.txt", L"KS Backups\\2026-12-22 08-00-00\\file-0001.saved"})
@@ -200,8 +203,10 @@ TEST(TempFolderClean, ThePassStepWritesItsLineOrRefuses) {
     PlantFile(temp + L"\\kept.tmp");
     state.WinDir = temp + L"\\windows";
     RecordedReport refused;
-    refused.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), {}));
+    backups.journal.clear();
+    refused.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), {}, backups));
     EXPECT_EQ(refused.text, L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n");
+    EXPECT_TRUE(backups.journal.empty()) << "nothing begun";
     EXPECT_TRUE(Exists(temp + L"\\kept.tmp"));
 }
 
@@ -281,7 +286,8 @@ TEST(TempFolderClean, TmpOnlyChoosesAmongTheTemporaryFoldersAndEverythingElseKee
         state.WinDir = platform::WindowsFolder();
         state.SysDir = platform::SystemFolder();
         RecordedReport report;
-        report.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), {}));
+        testing::RecordingBackups backups;
+        report.text = testing::Rendered(PassStep::TempFolder, CleanTempFolder(FindTempFolder(state), {}, backups));
         const std::wstring refused = L"Temp folder not cleaned: " + state.TempDir + L" is not a temporary folder\r\n";
         EXPECT_EQ(report.text, c.cleaned ? L"Attempted Clean Of Temp folder.\r\n" : refused) << Narrow(c.tmp);
         EXPECT_TRUE(platform::FolderExists(c.tmp)) << Narrow(c.tmp);
