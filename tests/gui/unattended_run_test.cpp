@@ -149,8 +149,10 @@ TEST_F(UnattendedRunTest, AFileSquattingKestrineIsMovedAsideAndTheReportSaysSo) 
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u);
     const std::string scan1 = reports[0].substr(0, reports[0].find("-- Scan 2 "));
+    // The journal's first line, written before the temp folder is emptied, is
+    // the first thing the pass puts into Kestrine.
     EXPECT_TRUE(Contains(scan1, "Moved Aside (not Kestrine's own) : " + Narrow(kestrine) + " to " + Narrow(movedTo) +
-                                    "\r\nRemoved Uninstall Key (SE)\r\n"))
+                                    "\r\nAttempted Clean Of Temp folder.\r\n"))
         << scan1;
     EXPECT_TRUE(Contains(scan1, "Backups saved in " + Narrow(kestrine) + "\\Backups\\")) << scan1;
     EXPECT_EQ(KeptReportFiles().size(), 1u) << "the run's report is kept in the fresh Kestrine";
