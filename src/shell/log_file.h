@@ -12,7 +12,8 @@ namespace kestrine {
 
 class LogFile final : public ReportLog {
 public:
-    // What heads an entry; each part the machine's own unless given.
+    // What heads an entry: time, date and system line, each read from this
+    // computer unless given.
     struct EntryStamp {
         std::function<std::wstring()> time;    // the system's time format
         std::function<std::wstring()> date;    // the system's short date format
@@ -41,7 +42,7 @@ private:
 // unless given.
 platform::Win32Result AppendLogEntry(const std::wstring& path, const std::wstring& reportText,
                                      LogFile::EntryStamp stamp = {});
-// The stamp with every part not given taken from the machine.
+// The stamp with whatever is not given read from this computer.
 LogFile::EntryStamp MachineStamp(LogFile::EntryStamp stamp = {});
 // SystemLine of this Windows and this process.
 std::wstring CurrentSystemLine();

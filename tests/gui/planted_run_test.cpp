@@ -182,6 +182,24 @@ protected:
         testing::WriteFileBytes(folder / L"reflist.dll", testing::ScrambledList(lines));
     }
 
+    // Starts the program, with only its own backups in the machine's
+    // ProgramData, and goes through the notice and the start form to the
+    // report form.
+    void OpenReportForm(ui::Program& program, HWND& form2) {
+        testing::RemoveTree(ProgramBackupsFolder());
+        program = ui::Program::Launch(exe);
+        ASSERT_TRUE(program.started());
+        launched = program.pid();
+        auto box = ui::WaitForMessageBox(launched, L"Read: Important!", 60000);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(ui::Answer(box, IDOK));
+        HWND form1 = ui::WaitForWindow(launched, L"Kestrine");
+        ASSERT_NE(form1, nullptr);
+        ASSERT_TRUE(ui::Click(form1, ids::kStartCommand1));
+        form2 = ui::WaitForWindow(launched, L"Kestrine Report");
+        ASSERT_NE(form2, nullptr);
+    }
+
     void TearDown() override {
         // Each pass starts the shell again; under Wine that is a file window.
         if (launched != 0) ui::EndChildProcesses(launched, L"explorer.exe");
@@ -191,21 +209,11 @@ protected:
 };
 
 TEST_F(PlantedRunTest, TypicalRunRemovesEveryTraceButTheStoppedServicesAndReportsEachOne) {
-    // The program keeps its backups in the machine's ProgramData: this test sees only its own.
-    testing::RemoveTree(ProgramBackupsFolder());
-    ui::Program program = ui::Program::Launch(exe);
-    ASSERT_TRUE(program.started());
-    launched = program.pid();
-    auto box = ui::WaitForMessageBox(launched, L"Read: Important!", 60000);
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDOK));
-    HWND form1 = ui::WaitForWindow(launched, L"Kestrine");
-    ASSERT_NE(form1, nullptr);
-    ASSERT_TRUE(ui::Click(form1, ids::kStartCommand1));
-    HWND form2 = ui::WaitForWindow(launched, L"Kestrine Report");
-    ASSERT_NE(form2, nullptr);
+    ui::Program program;
+    HWND form2 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenReportForm(program, form2));
     ASSERT_TRUE(ui::Click(form2, ids::kReportCommand1));
-    box = ui::WaitForMessageBox(launched, L"Kestrine");
+    auto box = ui::WaitForMessageBox(launched, L"Kestrine");
     ASSERT_TRUE(box) << "no shell question";
     ASSERT_TRUE(ui::Answer(box, IDYES));
 
@@ -337,18 +345,6 @@ std::wstring MachineText(const planter::Folders& folders) {
     return text;
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find("\r\n", at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
-        at = end + 2;
-    }
-    return lines;
-}
-
 std::string Bytes(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 // What a check must name on the planted prefix, from the planter's own list
@@ -410,7 +406,7 @@ TEST_F(PlantedRunTest, CheckNamesEveryPlantedTraceAndChangesNothing) {
 
     const std::vector<std::string> reports = testing::LogFileReports(testing::ReadFileBytes(folder / L"KS LogFile.txt"));
     ASSERT_EQ(reports.size(), 1u);
-    const std::vector<std::string> lines = LinesOf(reports[0]);
+    const std::vector<std::string> lines = testing::LinesOf(reports[0]);
     const std::vector<std::string> header = {"-- Check ---------------------------", "Kestrine Version 3.0",
                                              "Reference List : 1", "", "ADS not scanned System(FAT)"};
     ASSERT_GE(lines.size(), header.size()) << reports[0];
@@ -532,18 +528,9 @@ std::wstring Without(std::wstring text, const std::wstring& line) {
 // findings unticked, Remove Selected runs scan 1 on the others, and scan 2
 // finds exactly those two.
 TEST_F(PlantedRunTest, FindingsWindowRemovesTheTickedAndScan2FindsTheTwoLeft) {
-    testing::RemoveTree(ProgramBackupsFolder());
-    ui::Program program = ui::Program::Launch(exe);
-    ASSERT_TRUE(program.started());
-    launched = program.pid();
-    auto box = ui::WaitForMessageBox(launched, L"Read: Important!", 60000);
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(ui::Answer(box, IDOK));
-    HWND form1 = ui::WaitForWindow(launched, L"Kestrine");
-    ASSERT_NE(form1, nullptr);
-    ASSERT_TRUE(ui::Click(form1, ids::kStartCommand1));
-    HWND form2 = ui::WaitForWindow(launched, L"Kestrine Report");
-    ASSERT_NE(form2, nullptr);
+    ui::Program program;
+    HWND form2 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenReportForm(program, form2));
 
     ASSERT_TRUE(ui::ChooseMenu(form2, ids::kReportMenuCheck));
     HWND findings = ui::WaitForWindow(launched, L"Kestrine Findings", 120000);
@@ -591,7 +578,7 @@ TEST_F(PlantedRunTest, FindingsWindowRemovesTheTickedAndScan2FindsTheTwoLeft) {
 
     ASSERT_TRUE(ui::Click(findings, ids::kFindingsCommand1));
     EXPECT_TRUE(ui::WaitForWindowGone(findings));
-    box = ui::WaitForMessageBox(launched, L"Kestrine");
+    auto box = ui::WaitForMessageBox(launched, L"Kestrine");
     ASSERT_TRUE(box) << "no shell question";
     ASSERT_TRUE(ui::Answer(box, IDYES));
     const auto notification = ui::WaitForMessageBox(launched, L"Notification", 180000);

@@ -211,18 +211,6 @@ TEST_F(UnattendedRunTest, ANameFromTheMachineCannotForgeAScanOrTheExitCode) {
     EXPECT_FALSE(Contains(reports[0], "Server Registration")) << reports[0];
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find("\r\n", at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
-        at = end + 2;
-    }
-    return lines;
-}
-
 // The result file of "/json": each name exactly as the machine holds it,
 // each item's line one of the log's, and the run's exit code. The document
 // is kept for the schema check that follows the GUI tests.
@@ -257,7 +245,7 @@ TEST_F(UnattendedRunTest, TheJsonResultTellsEachNameExactly) {
     const std::vector<std::string> reports = LogFileReports(testing::ReadFileBytes(besideLog));
     ASSERT_EQ(reports.size(), 1u);
     // The log is in the ANSI code page, the document in UTF-8.
-    const std::vector<std::string> logLines = LinesOf(platform::WideToUtf8(platform::AnsiToWide(reports[0])));
+    const std::vector<std::string> logLines = testing::LinesOf(platform::WideToUtf8(platform::AnsiToWide(reports[0])));
     bool fileSeen = false, deviceSeen = false;
     for (const auto& item : result["scans"][0]["items"]) {
         const std::string line = item["line"];
