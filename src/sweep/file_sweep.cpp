@@ -60,6 +60,8 @@ StepRecord FileSweep::Find() {
     // Full paths, collected anew for every sweep.
     std::vector<std::wstring> candidates;
     std::vector<std::optional<std::uint64_t>> lengths;  // as listed: the length check
+    // What a match needs first is read while the folders are listed and hashed.
+    if (context_.list.Lookup.HasDigests()) lookups_.registrations.ReadAhead();
     for (const std::wstring& folder :
          SweepFolders(context_.state.WinDir, context_.state.SysDir, context_.state.SysWow64Dir))
         CollectCandidateFiles(folder, context_.state, candidates, letEventsRun, &lengths);
