@@ -71,6 +71,9 @@ scan_three() {
   for run in 1 2 3; do
     restore
     rm -rf "$backups_folder"
+    # What the restore and the generator wrote reaches the disk now, not in
+    # the flushes of the timed backups.
+    sync
     wine "$out/whole_scan_bench.exe" run "C:\\$dir" >"$out/real_pc_run.txt" 2>&1 </dev/null || true
     tr -d '\r' <"$out/real_pc_run.txt" >"$out/real_pc_run.values"
     ms=$(grep '^scan1_ms=' "$out/real_pc_run.values" | cut -d= -f2 || true)

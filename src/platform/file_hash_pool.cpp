@@ -90,6 +90,10 @@ PooledDigest FileHashPool::Do(Job& job, Md5Provider& provider) {
         job.work(provider);
         return result;
     }
+    if (stop_.load() && job.number >= firstNotOpened_.load()) {
+        result.stopped = true;
+        return result;
+    }
     result.digest = provider.OfFile(job.path, {}, &stop_);
     result.stopped = !result.digest && stop_.load();
     return result;
@@ -98,14 +102,15 @@ PooledDigest FileHashPool::Do(Job& job, Md5Provider& provider) {
 void FileHashPool::Queue(Job job) {
     {
         Locked locked(shared_->lock);
+        job.number = queued_++;
         jobs_.push_back(std::move(job));
     }
     ::WakeConditionVariable(&shared_->workReady);
 }
 
-void FileHashPool::Add(const std::wstring& path) { Queue(Job{path, {}, false, {}}); }
+void FileHashPool::Add(const std::wstring& path) { Queue(Job{0, path, {}, false, {}}); }
 
-void FileHashPool::Run(std::function<void(const Md5Provider&)> work) { Queue(Job{{}, std::move(work), false, {}}); }
+void FileHashPool::Run(std::function<void(const Md5Provider&)> work) { Queue(Job{0, {}, std::move(work), false, {}}); }
 
 std::size_t FileHashPool::Waiting() const {
     Locked locked(shared_->lock);
@@ -119,6 +124,7 @@ std::optional<PooledDigest> FileHashPool::TakeNext(std::uint32_t timeoutMs) {
         if (!inlineProvider_) inlineProvider_ = std::make_unique<Md5Provider>();
         PooledDigest result = Do(jobs_.front(), *inlineProvider_);
         jobs_.pop_front();
+        ++taken_;
         return result;
     }
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
@@ -133,9 +139,19 @@ std::optional<PooledDigest> FileHashPool::TakeNext(std::uint32_t timeoutMs) {
     PooledDigest result = std::move(jobs_.front().result);
     jobs_.pop_front();
     --handedOut_;
+    ++taken_;
     return result;
 }
 
-void FileHashPool::Stop() { stop_.store(true); }
+void FileHashPool::Stop(std::size_t finishing) {
+    {
+        Locked locked(shared_->lock);
+        const std::uint64_t room = UINT64_MAX - taken_;
+        const std::uint64_t first = taken_ + std::min<std::uint64_t>(finishing, room);
+        // A later stop never lets more files be opened than an earlier one did.
+        if (first < firstNotOpened_.load()) firstNotOpened_.store(first);
+    }
+    stop_.store(true);
+}
 
 }  // namespace kestrine::platform

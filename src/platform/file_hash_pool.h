@@ -58,12 +58,16 @@ public:
     // nothing when there is none, or when it is not done within timeoutMs.
     std::optional<PooledDigest> TakeNext(std::uint32_t timeoutMs);
     // Every file still hashed stops before its next chunk (its result then
-    // says so); files not started yet are still read up to their first
-    // chunk, so one shorter than a chunk is still hashed whole.
-    void Stop();
+    // says so); of the files not taken yet, the first `finishing` are still
+    // read up to their first chunk, so one shorter than a chunk is still
+    // hashed whole, and those behind them (and any added later) are not
+    // opened at all: their results say they stopped. A second stop never
+    // lets more be opened than the first.
+    void Stop(std::size_t finishing = SIZE_MAX);
 
 private:
     struct Job {
+        std::uint64_t number = 0;  // how many files and works were queued before it
         std::wstring path;
         std::function<void(const Md5Provider&)> work;  // run instead of hashing path, when given
         bool done = false;
@@ -78,6 +82,9 @@ private:
 
     std::unique_ptr<Shared> shared_;  // the lock and the condition, which must not move
     std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> firstNotOpened_{UINT64_MAX};  // after a stop, the files from this number on
+    std::uint64_t queued_ = 0;    // files and works ever queued
+    std::uint64_t taken_ = 0;     // of them, how many results were taken
     bool closing_ = false;
     std::deque<Job> jobs_;        // the files not yet taken, oldest first
     std::size_t handedOut_ = 0;   // of jobs_, how many a worker has begun, from the front

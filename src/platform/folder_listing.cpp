@@ -17,7 +17,8 @@ FolderListing ListFolder(const std::wstring& folder) {
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        out.entries.push_back(FolderEntry{name, data.dwFileAttributes});
+        const std::uint64_t length = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        out.entries.push_back(FolderEntry{name, data.dwFileAttributes, length});
     } while (::FindNextFileW(find.get(), &data));
     const DWORD error = ::GetLastError();
     out.result = error == ERROR_NO_MORE_FILES ? Win32Result::Success() : Win32Result::Failure(error);

@@ -16,6 +16,7 @@ inline constexpr std::uint32_t ReparsePoint = 0x400;  // a junction or symbolic 
 struct FolderEntry {
     std::wstring name;
     std::uint32_t attributes = 0;
+    std::uint64_t length = 0;  // as the listing gave it
     bool IsFolder() const { return (attributes & file_attribute::Directory) != 0; }
     bool IsLink() const { return (attributes & file_attribute::ReparsePoint) != 0; }
 };

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/handles.h"
@@ -59,6 +60,38 @@ void RunSharesAtOnce(std::size_t shares, const std::function<void(std::size_t sh
     for (const KernelHandle& thread : threads) ::WaitForSingleObject(thread.get(), INFINITE);
     for (Share& done : work)
         if (done.failure) std::rethrow_exception(done.failure);
+}
+
+BackgroundWork::BackgroundWork(std::function<void()> work) : work_(std::move(work)) {
+    const std::uintptr_t started = ::_beginthreadex(nullptr, 0, Run, this, 0, nullptr);
+    if (started != 0) thread_.reset(reinterpret_cast<void*>(started));
+}
+
+BackgroundWork::~BackgroundWork() {
+    // The work runs on this object: it may not outlive it.
+    if (thread_) ::WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+unsigned __stdcall BackgroundWork::Run(void* work) {
+    auto* self = static_cast<BackgroundWork*>(work);
+    try {
+        self->work_();
+    } catch (...) {
+        self->failure_ = std::current_exception();
+    }
+    return 0;
+}
+
+bool BackgroundWork::Ended(std::uint32_t timeoutMs) {
+    if (ended_) return true;
+    if (!thread_) {
+        Run(this);
+    } else if (::WaitForSingleObject(thread_.get(), timeoutMs) != WAIT_OBJECT_0) {
+        return false;
+    }
+    ended_ = true;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    return true;
 }
 
 }  // namespace kestrine::platform

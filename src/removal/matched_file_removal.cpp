@@ -20,9 +20,9 @@ bool ContainsExeIgnoringCase(const std::wstring& name) {
 
 // Ends the file's processes and deletes it, in rounds; true when the last
 // round's check, made after its deletion, found the file gone.
-bool EndAndDelete(const std::wstring& path, ProcessList& processes) {
+bool EndAndDelete(const std::wstring& path, ProcessList& processes, int rounds = kKillAndDeleteRounds) {
     bool gone = false;
-    for (int i = 0; i < kKillAndDeleteRounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         const Ending ending = EndProcessesRunningFrom(path, processes);
         platform::DeleteFilePath(path);
         gone = platform::PathIsGone(path);
@@ -43,8 +43,8 @@ std::vector<ScanItem> FindMatchedFileParts(const std::wstring& path, const std::
     return parts;
 }
 
-MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
-                                     const std::vector<ScanItem>& parts, ProcessList& processes, Backups& backups) {
+MatchedFileFirstTry TryMatchedFileOnce(const std::wstring& folder, const std::wstring& name,
+                                      const std::vector<ScanItem>& parts, ProcessList& processes, Backups& backups) {
     const std::wstring path = folder + name;
     // The first reset always; the later ones only where something has put
     // back what blocks or hides a deletion (a write costs a third of a
@@ -52,15 +52,25 @@ MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring&
     platform::SetNormalAttributes(path);
     for (int i = 1; i < kAttributeResets; ++i)
         if (platform::HasReadOnlyHiddenOrSystem(path)) platform::SetNormalAttributes(path);
-    MatchedFileRemoval outcome;
-    std::vector<ScanItem> values;
+    MatchedFileFirstTry first;
     for (const ScanItem& part : parts) {
         if (part.kind == ItemKind::ServerRegistration)
-            outcome.parts.push_back(UnregisterClass(part, backups));
+            first.parts.push_back(UnregisterClass(part, backups));
         else
-            values.push_back(part);
+            first.values.push_back(part);
     }
-    outcome.gone = EndAndDelete(path, processes);
+    // The first of EndAndDelete's rounds, without its check.
+    first.processesRemain = EndProcessesRunningFrom(path, processes) == Ending::SomeRemain;
+    platform::DeleteFilePath(path);
+    return first;
+}
+
+MatchedFileRemoval FinishMatchedFile(const ScanState& state, const std::wstring& path, MatchedFileFirstTry first,
+                                     bool goneAfterFirst, ProcessList& processes, Backups& backups) {
+    MatchedFileRemoval outcome;
+    outcome.parts = std::move(first.parts);
+    outcome.gone = goneAfterFirst;
+    if (!goneAfterFirst || first.processesRemain) outcome.gone = EndAndDelete(path, processes, kKillAndDeleteRounds - 1);
     if (!outcome.gone) {
         if (state.ExplorerShutdownAllowed) outcome.shellEnded = EndOwnShell(state.WinDir);
         // A survivor may have been started again since the list was taken.
@@ -69,8 +79,15 @@ MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring&
     }
     // After its processes have ended, so that none of them can write the
     // values again. This touches no file: the check above still tells.
-    for (ScanItem& value : RemoveStartupValues(values, backups)) outcome.parts.push_back(std::move(value));
+    for (ScanItem& value : RemoveStartupValues(first.values, backups)) outcome.parts.push_back(std::move(value));
     return outcome;
+}
+
+MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
+                                     const std::vector<ScanItem>& parts, ProcessList& processes, Backups& backups) {
+    MatchedFileFirstTry first = TryMatchedFileOnce(folder, name, parts, processes, backups);
+    const std::wstring path = folder + name;
+    return FinishMatchedFile(state, path, std::move(first), platform::PathIsGone(path), processes, backups);
 }
 
 }  // namespace kestrine

@@ -48,4 +48,22 @@ std::vector<ScanItem> FindMatchedFileParts(const std::wstring& path, const std::
 MatchedFileRemoval RemoveMatchedFile(const ScanState& state, const std::wstring& folder, const std::wstring& name,
                                      const std::vector<ScanItem>& parts, ProcessList& processes, Backups& backups);
 
+// RemoveMatchedFile in two halves, for a caller that has the check between
+// them made elsewhere: under Wine a missing file costs a walk of its folder
+// (1.4 ms in a System folder of 4,500 files), so a sweep has the checks of
+// many files made at once on its pool.
+struct MatchedFileFirstTry {
+    std::vector<ScanItem> parts;   // the class registrations, with their outcomes
+    std::vector<ScanItem> values;  // the start-up values, which go after the file
+    bool processesRemain = false;  // some of the file's processes did not end
+};
+// The attributes reset, the class registrations deleted, the processes
+// ended and the file deleted once; nothing is looked at after the deletion.
+MatchedFileFirstTry TryMatchedFileOnce(const std::wstring& folder, const std::wstring& name,
+                                      const std::vector<ScanItem>& parts, ProcessList& processes, Backups& backups);
+// The rest, given what a check made after that deletion found: no file at
+// the path (goneAfterFirst) or one still there.
+MatchedFileRemoval FinishMatchedFile(const ScanState& state, const std::wstring& path, MatchedFileFirstTry first,
+                                     bool goneAfterFirst, ProcessList& processes, Backups& backups);
+
 }  // namespace kestrine

@@ -179,7 +179,13 @@ std::wstring ServerFile(const std::wstring& named, RegistryView view, const Sear
 ServerRegistrationIndex::ServerRegistrationIndex(std::function<void()> letEventsRun)
     : letEventsRun_(std::move(letEventsRun)) {}
 
-void ServerRegistrationIndex::Read() {
+void ServerRegistrationIndex::ReadAhead() {
+    if (read_ || ahead_) return;
+    read_ = true;
+    ahead_ = std::make_unique<platform::BackgroundWork>([this] { Read(nullptr); });
+}
+
+void ServerRegistrationIndex::Read(const std::function<void()>& letEventsRun) {
     read_ = true;
     const SearchFolders folders{platform::SystemFolder(), platform::SystemWow64Folder(), platform::WindowsFolder()};
     for (const ClassesKey& classes : kClassesKeys) {
@@ -207,7 +213,7 @@ void ServerRegistrationIndex::Read() {
                 }
                 if (!entry.paths.empty()) found[share].emplace_back(index, std::move(entry));
                 // Windows belong to the calling thread: only its share lets them run.
-                if (share == 0 && letEventsRun_) letEventsRun_();
+                if (share == 0 && letEventsRun) letEventsRun();
             }
         });
         std::vector<std::pair<std::uint32_t, Entry>> merged;
@@ -220,7 +226,12 @@ void ServerRegistrationIndex::Read() {
 }
 
 std::vector<ClassRegistration> ServerRegistrationIndex::TakeNaming(const std::wstring& path) {
-    if (!read_) Read();
+    if (ahead_) {
+        while (!ahead_->Ended(15))
+            if (letEventsRun_) letEventsRun_();
+        ahead_.reset();
+    }
+    if (!read_) Read(letEventsRun_);
     const std::wstring file =
         ServerFile(path, RegistryView::Native,
                    SearchFolders{platform::SystemFolder(), platform::SystemWow64Folder(), platform::WindowsFolder()});

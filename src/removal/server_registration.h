@@ -3,11 +3,13 @@
 // The file itself is never loaded: its own unregistration code is the
 // hijacker's code.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/backups.h"
 #include "core/scan_records.h"
+#include "platform/parallel_work.h"
 #include "platform/registry.h"
 
 namespace kestrine {
@@ -33,8 +35,14 @@ class ServerRegistrationIndex {
 public:
     // letEventsRun runs, on the calling thread, after each class key it reads.
     explicit ServerRegistrationIndex(std::function<void()> letEventsRun = nullptr);
+    // Starts reading the registry on a thread of its own, for a caller that
+    // will likely ask soon and has other work until then (a sweep that may
+    // match: the class keys of a real PC take far longer to read than its
+    // first match takes to come). Reads only; no events run on that thread.
+    void ReadAhead();
     // The classes whose server is the file at this path, which the index
-    // then forgets; the registry is read at the first call.
+    // then forgets; the registry is read at the first call, or what the read
+    // ahead read is waited for, with the events running every 15 ms.
     std::vector<ClassRegistration> TakeNaming(const std::wstring& path);
     // True while a registration of the class id that names no file taken
     // so far is left (a server that is no matched file, or not yet one).
@@ -45,11 +53,13 @@ private:
         ClassRegistration registration;
         std::vector<std::wstring> paths;  // what its server texts may name
     };
-    void Read();
+    // letEventsRun runs on the calling thread while the keys are read.
+    void Read(const std::function<void()>& letEventsRun);
 
     std::function<void()> letEventsRun_;
     std::vector<Entry> entries_;
     bool read_ = false;
+    std::unique_ptr<platform::BackgroundWork> ahead_;  // last: it goes first, waiting for its read
 };
 
 // The finding half: the classes whose server is the file at this path, one

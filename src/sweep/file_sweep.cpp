@@ -30,12 +30,15 @@ constexpr std::uint32_t kPoolWaitMs = 15;
 // MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
 constexpr std::size_t kMostHashWorkers = 8;
 // How far the walk runs ahead of the digest taken: far enough that a large
-// file at the head leaves no worker idle. Each file ahead is still opened
-// and read up to its first chunk after an abort (about 0.15 ms a file under
-// Wine, whose server opens one file at a time, and 2 ms a chunk), so both
-// bound the time an abort takes to about 50 ms.
-constexpr std::size_t kMostFilesAhead = 256;
-constexpr std::uint64_t kMostFirstChunksAhead = 32ull << 20;
+// file at the head leaves no worker idle (what waits is only a path).
+constexpr std::size_t kMostFilesAhead = 4096;
+// After an abort, the files walked before it that are not hashed yet are
+// still read up to their first chunk, as far as these reach: about 0.15 ms
+// a file under Wine, whose server opens one file at a time, and 2 ms a
+// chunk, so the abort is through in about 50 ms. Those further back are
+// not opened.
+constexpr std::size_t kMostFilesFinished = 256;
+constexpr std::uint64_t kMostFirstChunksFinished = 32ull << 20;
 // A copy holds its file whole until it is written; the files given to the
 // pool to copy stay within this (or are the one next to be removed).
 constexpr std::uint64_t kMostCopyBytesAhead = 64ull << 20;
@@ -56,9 +59,12 @@ StepRecord FileSweep::Find() {
     const std::function<void()>& letEventsRun = letEventsRun_;
     // Full paths, collected anew for every sweep.
     std::vector<std::wstring> candidates;
+    std::vector<std::optional<std::uint64_t>> lengths;  // as listed: the length check
+    // What a match needs first is read while the folders are listed and hashed.
+    if (context_.list.Lookup.HasDigests()) lookups_.registrations.ReadAhead();
     for (const std::wstring& folder :
          SweepFolders(context_.state.WinDir, context_.state.SysDir, context_.state.SysWow64Dir))
-        CollectCandidateFiles(folder, context_.state, candidates, letEventsRun);
+        CollectCandidateFiles(folder, context_.state, candidates, letEventsRun, &lengths);
 
     // Drawn at the latest when the walk ends, however it ends.
     StatusThrottle status(context_.status, kStatusIntervalMs, seams_.now);
@@ -74,12 +80,19 @@ StepRecord FileSweep::Find() {
         std::uint64_t firstChunk;  // what an abort still reads of it, at most
     };
     std::deque<Hashing> hashing;  // the candidates on the pool, oldest first
-    std::uint64_t firstChunksAhead = 0;
     bool stopped = false;
     const auto stop = [&] {
         found.aborted = true;
         status.SetDoingLine(L"Abort called by User.");
-        if (pool) pool->Stop();
+        if (!pool) return;
+        std::size_t finishing = 0;
+        std::uint64_t firstChunks = 0;
+        for (const Hashing& waiting : hashing) {
+            if (finishing == kMostFilesFinished || firstChunks + waiting.firstChunk > kMostFirstChunksFinished) break;
+            firstChunks += waiting.firstChunk;
+            ++finishing;
+        }
+        pool->Stop(finishing);
     };
     // Takes the oldest digest: at once, or by waiting with the window alive.
     // False when there is none yet (or none at all) and wait is false, or
@@ -97,7 +110,6 @@ StepRecord FileSweep::Find() {
         }
         const Hashing taken = hashing.front();
         hashing.pop_front();
-        firstChunksAhead -= taken.firstChunk;
         // What was walked before the abort is still taken, up to the first
         // file the abort cut short.
         if (digest->stopped) {
@@ -123,22 +135,21 @@ StepRecord FileSweep::Find() {
         status.DrawIfDue();
         letEventsRun();
         if (lookup.HasDigests()) {
-            const auto length = platform::FileLength(path);
-            // Gone, or a folder, or a length not on the list: never hashed.
+            const std::optional<std::uint64_t>& length = lengths[static_cast<std::size_t>(i)];
+            // A folder, or a length not on the list: never hashed. One gone
+            // since the listing cannot be opened, and matches nothing.
             const std::size_t sizeEntries = length ? lookup.SizeEntriesFor(*length) : 0;
             if (sizeEntries != 0) {
                 if (!pool) pool.emplace(workers);
                 pool->Add(path);
                 const std::uint64_t firstChunk = std::min<std::uint64_t>(*length, platform::kHashChunkBytes);
                 hashing.push_back({static_cast<std::size_t>(i), sizeEntries, firstChunk});
-                firstChunksAhead += firstChunk;
             }
         }
         while (takeOne(false)) {
         }
         // What waits is only a path; the chunks stay one per worker.
-        while (!found.aborted && (hashing.size() >= kMostFilesAhead || firstChunksAhead >= kMostFirstChunksAhead))
-            takeOne(true);
+        while (!found.aborted && hashing.size() >= kMostFilesAhead) takeOne(true);
     }
     while (!stopped && takeOne(true)) {
     }
@@ -217,6 +228,19 @@ StepRecord FileSweep::Remove(const StepRecord& found) {
         give();
         return true;
     };
+    // Each file is listed with its copy and tried once, in the items'
+    // order; then the checks that each is gone are made at once on the pool
+    // (a missing file costs a walk of its folder under Wine); then, in the
+    // same order, each file is finished: more tries while it survives, its
+    // start-up values, the further pairs and the restart mark. An abort
+    // stops the first tries only: a file tried is always finished.
+    struct Tried {
+        std::size_t item;
+        std::uint64_t length;
+        MatchedFileFirstTry first;
+        bool gone = false;  // written by its check on the pool, read once that is taken
+    };
+    std::vector<Tried> tried;
     for (std::size_t i = 0; i < done.items.size(); ++i) {
         ScanItem& item = done.items[i];
         if (item.outcome != Outcome::Found) continue;
@@ -224,7 +248,7 @@ StepRecord FileSweep::Remove(const StepRecord& found) {
             done.aborted = true;
             break;
         }
-        const std::wstring path = item.place.path;
+        const std::wstring& path = item.place.path;
         removing_ = path;
         const auto length = platform::FileLength(path);
         if (!length) {
@@ -235,24 +259,46 @@ StepRecord FileSweep::Remove(const StepRecord& found) {
         // Saved once, before the first attempt: later pairs see the same file.
         // Without a copy made ahead, it is saved now.
         item.backup = BackupStateOf(backups.ListCopy(path, std::move(copies[i])));
+        // What goes with the file is removed with its first try.
         std::vector<ScanItem> toRemove = std::move(item.parts);
         item.parts.clear();
+        tried.push_back({i, *length, TryMatchedFileOnce(parts.folder, parts.name, toRemove, lookups_.processes, backups)});
+        ++item.tries;
+        letEventsRun_();
+    }
+    // After an abort the pool may still be making copies for files not
+    // reached, whose results it would give first: the checks are then made
+    // here, one after another.
+    if (!pool && tried.size() > 1) pool.emplace(PoolWorkers());
+    const bool checkOnPool = pool && taken == given;
+    for (Tried& one : tried) {
+        const std::wstring& path = done.items[one.item].place.path;
+        if (checkOnPool) pool->Run([&one, &path](const platform::Md5Provider&) { one.gone = platform::PathIsGone(path); });
+        else one.gone = platform::PathIsGone(path);
+    }
+    for (std::size_t k = 0; checkOnPool && k < tried.size(); ++k)
+        while (!pool->TakeNext(kPoolWaitMs)) letEventsRun_();
+    for (Tried& one : tried) {
+        ScanItem& item = done.items[one.item];
+        const std::wstring& path = item.place.path;
+        removing_ = path;
+        const PathParts parts = SplitAtLastBackslash(path);
         bool survived = false;
         for (std::uint64_t pair = 0; pair < item.matches; ++pair) {
-            if (pair > 0) {
+            MatchedFileRemoval removal;
+            if (pair == 0) {
+                removal = FinishMatchedFile(context_.state, path, std::move(one.first), one.gone, lookups_.processes,
+                                            backups);
+            } else {
                 // The survivor is looked at afresh, as for the first match.
-                if (platform::FileLength(path) != length) break;
+                if (platform::FileLength(path) != one.length) break;
                 if (SmallLetters(fingerprints_.FileMD5(path, letEventsRun_)) != SmallLetters(item.listEntry)) break;
+                removal = RemoveMatchedFile(context_.state, parts.folder, parts.name, {}, lookups_.processes, backups);
+                ++item.tries;
             }
-            MatchedFileRemoval removal =
-                RemoveMatchedFile(context_.state, parts.folder, parts.name, toRemove, lookups_.processes,
-                                  context_.backups);
-            // What goes with the file is removed with its first try.
-            toRemove.clear();
             endedShell_ = endedShell_ || removal.shellEnded;
             for (ScanItem& part : removal.parts) item.parts.push_back(std::move(part));
-            ++item.tries;
-            letEventsRun_();
+            if (pair > 0) letEventsRun_();
             survived = !removal.gone;
             if (removal.gone) break;
         }

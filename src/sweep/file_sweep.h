@@ -38,7 +38,8 @@ public:
     // item with the outcome ProtectedKept and nothing with it. Matches
     // against the list's prepared lookup. The status lines and the progress
     // bar are drawn at most every 50 ms, and always as the sweep ends.
-    // The candidates whose length is listed are hashed on a few worker
+    // A candidate's length is the one its folder's listing gave. The
+    // candidates whose length is listed are hashed on a few worker
     // threads (min(cores, 8)) while the walk goes on, and their digests are
     // taken in the candidates' order, so the items and their order are those
     // of one file after another. letEventsRun runs on the calling thread
@@ -58,9 +59,12 @@ public:
     // the items' order and a few files ahead (at most 64 MB of them, or the
     // next one), while the files before them are removed; each copy is
     // listed in the manifest just before its file is removed, so no file
-    // goes before its backup is saved or known to have failed. An abort that
-    // stopped the finding lets what it found go; one that comes while files
-    // are removed stops before the next, also while its copy is waited for.
+    // goes before its backup is saved or known to have failed. Each file is
+    // listed and tried once in the items' order, the checks that they are
+    // gone are then made at once on the pool, and each is finished in the
+    // same order. An abort that stopped the finding lets what it found go;
+    // one that comes while files are removed stops before the next, also
+    // while its copy is waited for; a file tried is always finished.
     StepRecord Remove(const StepRecord& found);
 
     // A removal of this sweep ended the shell, which the pass then starts again.

@@ -102,5 +102,35 @@ TEST(FileHashPool, AStopCutsALongFileShortAndStillHashesAShortOne) {
     EXPECT_EQ(Taken(pool), FileMD5(small));
 }
 
+// A stop that finishes only the oldest files leaves those behind unopened:
+// their results say they stopped, however short they are.
+TEST(FileHashPool, AStopThatFinishesTheOldestLeavesTheRestUnopened) {
+    ScratchFolder scratch(L"hash-pool-stop-some");
+    const std::wstring large = scratch / L"large.dat";
+    testing::WriteFileBytes(large, Bytes(64 * platform::kHashChunkBytes));
+    std::vector<std::wstring> small;
+    for (int i = 0; i < 3; ++i) {
+        small.push_back(scratch / (L"small" + std::to_wstring(i) + L".dll"));
+        testing::WriteFileBytes(small.back(), "MZ small " + std::to_string(i));
+    }
+    platform::FileHashPool pool(1);
+    pool.Add(large);
+    for (const std::wstring& path : small) pool.Add(path);
+    pool.Stop(2);
+    pool.Stop(4);  // a later stop lets no more be opened
+
+    std::optional<platform::PooledDigest> first;
+    while (!first) first = pool.TakeNext(1000);
+    EXPECT_TRUE(first->stopped);
+    EXPECT_EQ(Taken(pool), FileMD5(small[0]));
+    for (int i = 1; i < 3; ++i) {
+        std::optional<platform::PooledDigest> left;
+        while (!left) left = pool.TakeNext(1000);
+        EXPECT_TRUE(left->stopped) << i;
+        EXPECT_FALSE(left->digest.has_value()) << i;
+    }
+    EXPECT_FALSE(pool.TakeNext(0).has_value());
+}
+
 }  // namespace
 }  // namespace kestrine

@@ -1,6 +1,6 @@
 // Work split over threads: every share runs once, share 0 on the calling
 // thread, all have finished when the call returns, and a share's exception
-// reaches the caller only then.
+// reaches the caller only then. Work in the background is waited for.
 #include "platform/parallel_work.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,41 @@ TEST(RunSharesAtOnce, AShareThatThrowsReachesTheCallerAfterTheOthersFinished) {
                                            }),
                  std::runtime_error);
     EXPECT_EQ(finished.load(), 3);
+}
+
+// Background work runs on a thread of its own while the caller goes on; a
+// wait that is too short says so, and its exception reaches the caller once.
+TEST(BackgroundWork, RunsBesideTheCallerAndHandsOnItsException) {
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    DWORD thread = 0;
+    {
+        platform::BackgroundWork work([&] {
+            thread = ::GetCurrentThreadId();
+            ::WaitForSingleObject(release, INFINITE);
+        });
+        EXPECT_FALSE(work.Ended(20));  // still held
+        ::SetEvent(release);
+        EXPECT_TRUE(work.Ended(5000));
+        EXPECT_TRUE(work.Ended(0));
+        EXPECT_NE(thread, 0u);
+        EXPECT_NE(thread, ::GetCurrentThreadId());
+    }
+    ::CloseHandle(release);
+
+    platform::BackgroundWork failing([] { throw std::runtime_error("read failed"); });
+    EXPECT_THROW(failing.Ended(5000), std::runtime_error);
+    EXPECT_TRUE(failing.Ended(0));
+
+    // Gone before anyone waited: the object still waits for its work.
+    std::atomic<bool> done{false};
+    {
+        platform::BackgroundWork slow([&] {
+            ::Sleep(50);
+            done = true;
+        });
+    }
+    EXPECT_TRUE(done.load());
 }
 
 }  // namespace
