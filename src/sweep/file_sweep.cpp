@@ -34,8 +34,8 @@ constexpr std::size_t kMostHashWorkers = 8;
 constexpr std::size_t kMostFilesAhead = 4096;
 // After an abort, the files walked before it that are not hashed yet are
 // still read up to their first chunk, as far as these reach: about 0.15 ms
-// a file under Wine, whose server opens one file at a time, and 2 ms a
-// chunk, so the abort is through in about 50 ms. Those further back are
+// a file under Wine, whose server opens one file at a time, and 0.5 ms a
+// chunk, so the abort is through well within 50 ms. Those further back are
 // not opened.
 constexpr std::size_t kMostFilesFinished = 256;
 constexpr std::uint64_t kMostFirstChunksFinished = 32ull << 20;
