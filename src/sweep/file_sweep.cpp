@@ -30,12 +30,16 @@ constexpr std::uint32_t kPoolWaitMs = 15;
 // MD5 is bound by the core it runs on; past eight, reads and the walk bound it.
 constexpr std::size_t kMostHashWorkers = 8;
 // How far the walk runs ahead of the digest taken: far enough that a large
-// file at the head leaves no worker idle (what waits is only a path).
+// file at the head leaves no worker idle, and near enough that the status,
+// which shows the walk, is less than about 100 ms of hashing ahead of it
+// (what waits is only a path). A file counts with at most an eighth of the
+// bytes, so that one very large file leaves the other workers files to hash.
 constexpr std::size_t kMostFilesAhead = 4096;
+constexpr std::uint64_t kMostBytesAhead = 256ull << 20;
 // After an abort, the files walked before it that are not hashed yet are
 // still read up to their first chunk, as far as these reach: about 0.15 ms
-// a file under Wine, whose server opens one file at a time, and 2 ms a
-// chunk, so the abort is through in about 50 ms. Those further back are
+// a file under Wine, whose server opens one file at a time, and 0.5 ms a
+// chunk, so the abort is through well within 50 ms. Those further back are
 // not opened.
 constexpr std::size_t kMostFilesFinished = 256;
 constexpr std::uint64_t kMostFirstChunksFinished = 32ull << 20;
@@ -78,8 +82,10 @@ StepRecord FileSweep::Find() {
         std::size_t candidate;
         std::size_t sizeEntries;  // from the length the walk saw: the file is hashed as it is then
         std::uint64_t firstChunk;  // what an abort still reads of it, at most
+        std::uint64_t weight;  // what it counts with towards the bytes ahead
     };
     std::deque<Hashing> hashing;  // the candidates on the pool, oldest first
+    std::uint64_t bytesAhead = 0;  // their weights
     bool stopped = false;
     const auto stop = [&] {
         found.aborted = true;
@@ -94,6 +100,13 @@ StepRecord FileSweep::Find() {
         }
         pool->Stop(finishing);
     };
+    std::uint64_t eventsRanAt = platform::MonotonicMilliseconds();
+    const auto keepWindowAlive = [&] {
+        status.DrawIfDue();
+        letEventsRun();
+        eventsRanAt = platform::MonotonicMilliseconds();
+        if (context_.state.AbortRequested && !found.aborted) stop();
+    };
     // Takes the oldest digest: at once, or by waiting with the window alive.
     // False when there is none yet (or none at all) and wait is false, or
     // when the sweep stops.
@@ -104,12 +117,14 @@ StepRecord FileSweep::Find() {
             if (!wait) return false;
             digest = pool->TakeNext(kPoolWaitMs);
             if (digest) break;
-            status.DrawIfDue();
-            letEventsRun();
-            if (context_.state.AbortRequested && !found.aborted) stop();
+            keepWindowAlive();
         }
+        // Digests that come one after another, each in less than the wait,
+        // still leave the window its events and the click its way in.
+        if (wait && platform::MonotonicMilliseconds() - eventsRanAt >= kPoolWaitMs) keepWindowAlive();
         const Hashing taken = hashing.front();
         hashing.pop_front();
+        bytesAhead -= taken.weight;
         // What was walked before the abort is still taken, up to the first
         // file the abort cut short.
         if (digest->stopped) {
@@ -143,13 +158,15 @@ StepRecord FileSweep::Find() {
                 if (!pool) pool.emplace(workers);
                 pool->Add(path);
                 const std::uint64_t firstChunk = std::min<std::uint64_t>(*length, platform::kHashChunkBytes);
-                hashing.push_back({static_cast<std::size_t>(i), sizeEntries, firstChunk});
+                const std::uint64_t weight = std::min<std::uint64_t>(*length, kMostBytesAhead / kMostHashWorkers);
+                hashing.push_back({static_cast<std::size_t>(i), sizeEntries, firstChunk, weight});
+                bytesAhead += weight;
             }
         }
         while (takeOne(false)) {
         }
         // What waits is only a path; the chunks stay one per worker.
-        while (!found.aborted && hashing.size() >= kMostFilesAhead) takeOne(true);
+        while (!found.aborted && (hashing.size() >= kMostFilesAhead || bytesAhead >= kMostBytesAhead)) takeOne(true);
     }
     while (!stopped && takeOne(true)) {
     }

@@ -35,16 +35,16 @@ std::string Pattern(size_t length) {
 }
 
 TEST(FileMD5, EqualsMd5sumAtChunkEdges) {
-    static_assert(platform::kHashChunkBytes == 1 << 20, "the digests below were taken at 1 MiB chunk edges");
+    static_assert(platform::kHashChunkBytes == 1 << 18, "the digests below were taken at 256 KiB chunk edges");
     constexpr size_t kChunk = platform::kHashChunkBytes;
     struct Case { size_t length; std::string md5sum; };  // printed by md5sum for Pattern(length)
     const Case cases[] = {
         {0, "d41d8cd98f00b204e9800998ecf8427e"},
         {1, "93b885adfe0da089cdf634904fd59f71"},
-        {kChunk - 1, "ad274298d0eb12e14eabaaccdc715c9a"},
-        {kChunk, "32f38f98b86fb7276729f393eee1d733"},
-        {kChunk + 1, "479694b0ffd66d695612db7deb5ae879"},
-        {3 * kChunk + 17, "bc9c130428bae364055f29d40002c523"},
+        {kChunk - 1, "cf385aa24472277e11c8beb282779b3a"},
+        {kChunk, "2e8db32513ab3d6f7b8a01200f0a4e65"},
+        {kChunk + 1, "437bd19badf1e31135f1cec4d8ecec18"},
+        {3 * kChunk + 17, "c765547c9a9872853ff7f71681edc653"},
     };
     ScratchFolder scratch(L"md5");
     FileFingerprinter shared;  // one provider context for every file, as the sweep keeps it

@@ -513,6 +513,39 @@ TEST(SweepFiles, AbortDuringALongHashStopsAtTheNextStep) {
     EXPECT_TRUE(platform::FileExists(after));
 }
 
+// Once the walk is through, the digests may come one after another, each
+// sooner than a wait for one lasts: the window still gets its events every
+// 15 ms, and an abort then still stops the finding before the last digest.
+TEST(SweepFiles, AbortWhileDigestsComeOneAfterAnotherStopsTheFinding) {
+    SweepRig rig;
+    constexpr int kFiles = 48;
+    constexpr long long kLength = 4ll << 20;  // a few ms each on a worker, all of them far longer
+    for (int i = 0; i < kFiles; ++i) {
+        platform::KernelHandle file(::CreateFileW(rig.Sys(L"z" + std::to_wstring(i) + L".dll").c_str(), GENERIC_WRITE,
+                                                  0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(file.valid());
+        LARGE_INTEGER end;
+        end.QuadPart = kLength;
+        ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get()));
+    }
+    rig.Lists({std::to_string(kLength)}, {HashBytes(std::string(static_cast<std::size_t>(kLength), '\0'))});
+    const std::wstring last = rig.Candidates().back();
+    int eventsAfterTheWalk = 0;
+    rig.letEventsRun = [&] {
+        // The first runs as the walk shows its last candidate; the next one
+        // while the digests are taken.
+        if (!rig.status.doing.empty() && rig.status.doing.back() == last && ++eventsAfterTheWalk == 2)
+            rig.state.AbortRequested = true;
+    };
+    FileSweep sweep(PassContext{rig.state, rig.report, rig.status, rig.list, rig.backups}, rig.letEventsRun,
+                    rig.seams);
+    const StepRecord found = sweep.Find();
+
+    EXPECT_GE(eventsAfterTheWalk, 2);
+    EXPECT_TRUE(found.aborted);
+    EXPECT_LT(found.items.size(), static_cast<std::size_t>(kFiles));
+}
+
 TEST(SweepFiles, AbortDuringTheListingStopsItAndExaminesNothing) {
     SweepRig rig;
     const std::string content = "MZ matched";
