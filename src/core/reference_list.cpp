@@ -1,5 +1,7 @@
 #include "core/reference_list.h"
 
+#include <algorithm>
+
 namespace kestrine {
 
 std::string SmallLetters(std::string_view text) {
@@ -21,6 +23,14 @@ void ReferenceLookup::CountDigest(std::string_view digest) {
 std::size_t ReferenceLookup::SizeEntriesFor(std::uint64_t length) const {
     const auto it = sizes_.find(length);
     return it == sizes_.end() ? 0 : it->second;
+}
+
+std::vector<std::uint64_t> ReferenceLookup::ListedLengths() const {
+    std::vector<std::uint64_t> lengths;
+    lengths.reserve(sizes_.size());
+    for (const auto& entry : sizes_) lengths.push_back(entry.first);
+    std::sort(lengths.begin(), lengths.end());
+    return lengths;
 }
 
 std::size_t ReferenceLookup::DigestEntriesFor(std::string_view digest) const {

@@ -26,6 +26,9 @@ public:
     void CountDigest(std::string_view digest);
 
     std::size_t SizeEntriesFor(std::uint64_t length) const;
+    // Every listed length once, in order: a copy that stays as it is while
+    // threads read it, whatever happens to the list.
+    std::vector<std::uint64_t> ListedLengths() const;
     // How many digest entries equal the digest text, both in small letters.
     std::size_t DigestEntriesFor(std::string_view digest) const;
     bool HasDigests() const { return !digests_.empty(); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/hashing.h"
 
 namespace kestrine::platform {
@@ -94,6 +95,11 @@ PooledDigest FileHashPool::Do(Job& job, Md5Provider& provider) {
         result.stopped = true;
         return result;
     }
+    if (job.wanted) {
+        result.length = FileLength(job.path);
+        result.lengthWanted = result.length && (*job.wanted)(*result.length);
+        if (!result.lengthWanted) return result;
+    }
     result.digest = provider.OfFile(job.path, {}, &stop_);
     result.stopped = !result.digest && stop_.load();
     return result;
@@ -108,9 +114,15 @@ void FileHashPool::Queue(Job job) {
     ::WakeConditionVariable(&shared_->workReady);
 }
 
-void FileHashPool::Add(const std::wstring& path) { Queue(Job{0, path, {}, false, {}}); }
+void FileHashPool::Add(const std::wstring& path) { Queue(Job{0, path, nullptr, {}, false, {}}); }
 
-void FileHashPool::Run(std::function<void(const Md5Provider&)> work) { Queue(Job{0, {}, std::move(work), false, {}}); }
+void FileHashPool::AddIfLength(const std::wstring& path, const WantedLength& wanted) {
+    Queue(Job{0, path, &wanted, {}, false, {}});
+}
+
+void FileHashPool::Run(std::function<void(const Md5Provider&)> work) {
+    Queue(Job{0, {}, nullptr, std::move(work), false, {}});
+}
 
 std::size_t FileHashPool::Waiting() const {
     Locked locked(shared_->lock);

@@ -26,7 +26,16 @@ std::size_t ProcessorCount();
 struct PooledDigest {
     std::optional<std::string> digest;  // the digest bytes; nothing when the file could not be hashed
     bool stopped = false;               // Stop() came before the file was hashed whole
+    // For a file added with a length test: its length as the worker read it
+    // (nothing when it has gone or is a folder), and whether the test took
+    // it, so that it was hashed.
+    std::optional<std::uint64_t> length;
+    bool lengthWanted = false;
 };
+
+// Which lengths a file added with a length test is hashed at. Called on the
+// workers, at the same time: it must only read.
+using WantedLength = std::function<bool(std::uint64_t length)>;
 
 // Each worker has its own provider context and one chunk buffer, and hashes
 // one file at a time (Md5Provider::OfFile): memory stays at one chunk per
@@ -47,6 +56,11 @@ public:
 
     // Queues a file behind those given before.
     void Add(const std::wstring& path);
+    // Queues a file whose length the worker reads first (as the sweep must,
+    // afresh, and a look at each of thousands of files costs as much as
+    // their hashing when made one after another under Wine); it is hashed
+    // only when wanted takes that length. wanted must outlive the pool.
+    void AddIfLength(const std::wstring& path, const WantedLength& wanted);
     // Queues work behind the files and work given before: it runs on a
     // worker with that worker's provider, and TakeNext gives back an empty
     // result for it once it has run; what it makes it leaves where the
@@ -69,6 +83,7 @@ private:
     struct Job {
         std::uint64_t number = 0;  // how many files and works were queued before it
         std::wstring path;
+        const WantedLength* wanted = nullptr;            // the length test, when given
         std::function<void(const Md5Provider&)> work;  // run instead of hashing path, when given
         bool done = false;
         PooledDigest result;

@@ -63,7 +63,10 @@ StepRecord FileSweep::Find() {
     const std::function<void()>& letEventsRun = letEventsRun_;
     // Full paths, collected anew for every sweep.
     std::vector<std::wstring> candidates;
-    std::vector<std::optional<std::uint64_t>> lengths;  // as listed: the length check
+    // As listed: what the walk ahead reckons with. The length that decides
+    // is read afresh when a worker reaches the file (a folder's listing can
+    // show a length its file has left behind).
+    std::vector<std::optional<std::uint64_t>> lengths;
     // What a match needs first is read while the folders are listed and hashed.
     if (context_.list.Lookup.HasDigests()) lookups_.registrations.ReadAhead();
     for (const std::wstring& folder :
@@ -77,11 +80,15 @@ StepRecord FileSweep::Find() {
     // walk goes on; their digests are taken here, in the walk's order, so
     // the items, their order and all that reads the machine for them stay
     // on this thread.
+    // Read on the workers, so a copy of the list's lengths that nothing changes.
+    const std::vector<std::uint64_t> listedLengths = lookup.HasDigests() ? lookup.ListedLengths() : std::vector<std::uint64_t>();
+    const platform::WantedLength wanted = [&listedLengths](std::uint64_t length) {
+        return std::binary_search(listedLengths.begin(), listedLengths.end(), length);
+    };
     std::optional<platform::FileHashPool> pool;
     struct Hashing {
         std::size_t candidate;
-        std::size_t sizeEntries;  // from the length the walk saw: the file is hashed as it is then
-        std::uint64_t firstChunk;  // what an abort still reads of it, at most
+        std::uint64_t firstChunk;  // what an abort still reads of it, at most, as far as the listing tells
         std::uint64_t weight;  // what it counts with towards the bytes ahead
     };
     std::deque<Hashing> hashing;  // the candidates on the pool, oldest first
@@ -131,7 +138,10 @@ StepRecord FileSweep::Find() {
             stopped = true;
             return false;
         }
-        Examine(candidates[taken.candidate], taken.sizeEntries,
+        // A length not on the list (or none: gone, or a folder now): never hashed.
+        if (!digest->lengthWanted) return true;
+        // The length the worker read: the file is hashed as it is then.
+        Examine(candidates[taken.candidate], lookup.SizeEntriesFor(*digest->length),
                 digest->digest ? DigestText(*digest->digest) : std::string(), found);
         return true;
     };
@@ -149,19 +159,17 @@ StepRecord FileSweep::Find() {
         status.SetScannedLine(SweepProgressLine(percent, i, count));
         status.DrawIfDue();
         letEventsRun();
-        if (lookup.HasDigests()) {
-            const std::optional<std::uint64_t>& length = lengths[static_cast<std::size_t>(i)];
-            // A folder, or a length not on the list: never hashed. One gone
-            // since the listing cannot be opened, and matches nothing.
-            const std::size_t sizeEntries = length ? lookup.SizeEntriesFor(*length) : 0;
-            if (sizeEntries != 0) {
-                if (!pool) pool.emplace(workers);
-                pool->Add(path);
-                const std::uint64_t firstChunk = std::min<std::uint64_t>(*length, platform::kHashChunkBytes);
-                const std::uint64_t weight = std::min<std::uint64_t>(*length, kMostBytesAhead / kMostHashWorkers);
-                hashing.push_back({static_cast<std::size_t>(i), sizeEntries, firstChunk, weight});
-                bytesAhead += weight;
-            }
+        const std::optional<std::uint64_t>& listed = lengths[static_cast<std::size_t>(i)];
+        // A folder is never hashed.
+        if (lookup.HasDigests() && listed) {
+            if (!pool) pool.emplace(workers);
+            pool->AddIfLength(path, wanted);
+            // What the listing tells of the hashing to come.
+            const std::uint64_t likely = wanted(*listed) ? *listed : 0;
+            const std::uint64_t firstChunk = std::min<std::uint64_t>(likely, platform::kHashChunkBytes);
+            const std::uint64_t weight = std::min<std::uint64_t>(likely, kMostBytesAhead / kMostHashWorkers);
+            hashing.push_back({static_cast<std::size_t>(i), firstChunk, weight});
+            bytesAhead += weight;
         }
         while (takeOne(false)) {
         }

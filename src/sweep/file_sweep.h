@@ -38,8 +38,8 @@ public:
     // item with the outcome ProtectedKept and nothing with it. Matches
     // against the list's prepared lookup. The status lines and the progress
     // bar are drawn at most every 50 ms, and always as the sweep ends.
-    // A candidate's length is the one its folder's listing gave. The
-    // candidates whose length is listed are hashed on a few worker
+    // A candidate's length is read afresh on the pool when a worker reaches
+    // it, and the candidates whose length is listed are hashed on a few worker
     // threads (min(cores, 8)) while the walk goes on, and their digests are
     // taken in the candidates' order, so the items and their order are those
     // of one file after another. letEventsRun runs on the calling thread

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,44 @@ TEST(FileHashPool, GivesTheSerialDigestsInTheOrderTheFilesWereAdded) {
         for (const std::size_t i : order) EXPECT_EQ(Taken(pool), serial[i]) << i;
         EXPECT_EQ(pool.Waiting(), 0u);
         EXPECT_FALSE(pool.TakeNext(0).has_value());
+    }
+}
+
+// A file added with a length test is looked at by the worker first and
+// hashed only at a wanted length; the result tells the length it read.
+TEST(FileHashPool, HashesAFileAddedWithALengthTestOnlyAtAWantedLength) {
+    ScratchFolder scratch(L"hash-pool-length");
+    const std::wstring wantedFile = scratch / L"wanted.dll", otherFile = scratch / L"other.dll";
+    const std::wstring folder = scratch / L"folder.dll", missing = scratch / L"missing.dll";
+    testing::WriteFileBytes(wantedFile, "MZ wanted");
+    testing::WriteFileBytes(otherFile, "MZ other length");
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const platform::WantedLength wanted = [](std::uint64_t length) { return length == 9; };
+    for (const std::size_t workers : {std::size_t{1}, std::size_t{3}}) {
+        SCOPED_TRACE(workers);
+        platform::FileHashPool pool(workers);
+        for (const std::wstring& path : {wantedFile, otherFile, folder, missing}) pool.AddIfLength(path, wanted);
+        const auto next = [&] {
+            std::optional<platform::PooledDigest> taken;
+            while (!taken) taken = pool.TakeNext(1000);
+            EXPECT_FALSE(taken->stopped);
+            return *taken;
+        };
+        const platform::PooledDigest hashed = next();
+        EXPECT_TRUE(hashed.lengthWanted);
+        EXPECT_EQ(hashed.length, std::optional<std::uint64_t>(9));
+        ASSERT_TRUE(hashed.digest.has_value());
+        EXPECT_EQ(DigestText(*hashed.digest), FileMD5(wantedFile));
+        const platform::PooledDigest other = next();
+        EXPECT_FALSE(other.lengthWanted);
+        EXPECT_EQ(other.length, std::optional<std::uint64_t>(15));
+        EXPECT_FALSE(other.digest.has_value());
+        for (const char* none : {"folder", "missing"}) {
+            const platform::PooledDigest looked = next();
+            EXPECT_FALSE(looked.length.has_value()) << none;
+            EXPECT_FALSE(looked.lengthWanted) << none;
+            EXPECT_FALSE(looked.digest.has_value()) << none;
+        }
     }
 }
 

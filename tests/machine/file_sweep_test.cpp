@@ -546,6 +546,35 @@ TEST(SweepFiles, AbortWhileDigestsComeOneAfterAnotherStopsTheFinding) {
     EXPECT_LT(found.items.size(), static_cast<std::size_t>(kFiles));
 }
 
+// The length that decides is the file's when the sweep reaches it, not
+// the one its folder's listing showed (which on NTFS can lag behind a file
+// still being written).
+TEST(SweepFiles, ReadsEachCandidatesLengthAfreshWhenItComesToIt) {
+    const std::string listed = "MZ matched", other = "MZ";
+    struct Case { const char* what; std::string listedAs; std::optional<std::string> whenReached; bool removed; };
+    const Case cases[] = {
+        {"grown to a listed length", other, listed, true},
+        {"shrunk to a length not listed", listed, other, false},
+        {"gone", listed, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SweepRig rig;
+        const std::wstring path = rig.Win(L"changing.dll");
+        testing::WriteFileBytes(path, c.listedAs);
+        rig.Lists({std::to_string(listed.size())}, {HashBytes(listed)});
+        rig.status.onDoing = [&](const std::wstring& line) {
+            if (line != path) return;
+            if (c.whenReached) testing::WriteFileBytes(path, *c.whenReached);
+            else ::DeleteFileW(path.c_str());
+        };
+        rig.Sweep();
+
+        EXPECT_EQ(rig.report.text, c.removed ? L"Removed! : " + path + L"\r\n" : L"");
+        EXPECT_EQ(platform::FileExists(path), !c.removed && c.whenReached.has_value());
+    }
+}
+
 TEST(SweepFiles, AbortDuringTheListingStopsItAndExaminesNothing) {
     SweepRig rig;
     const std::string content = "MZ matched";
