@@ -56,10 +56,10 @@ public:
 
     // Queues a file behind those given before.
     void Add(const std::wstring& path);
-    // Queues a file whose length the worker reads first (as the sweep must,
-    // afresh, and a look at each of thousands of files costs as much as
-    // their hashing when made one after another under Wine); it is hashed
-    // only when wanted takes that length. wanted must outlive the pool.
+    // Queues a file whose length the worker reads first, afresh (looks at
+    // thousands of files made one after another cost tens of milliseconds
+    // under Wine); it is hashed only when wanted takes that length. wanted
+    // must outlive the pool.
     void AddIfLength(const std::wstring& path, const WantedLength& wanted);
     // Queues work behind the files and work given before: it runs on a
     // worker with that worker's provider, and TakeNext gives back an empty
