@@ -10,7 +10,7 @@
 # and over the hashed files only, its other scanners off). Prints one table.
 # Runs inside the display of the environment (scripts/bench.sh sets one up).
 #   real_pc_compare.sh [BUILD]      CLAM_RUNS=3 for three clamscan runs (default 1, 0: none);
-#                                   BEFORE=path/to/kestrine.exe times that build too, side by side;
+#                                   BEFORE=path/to/kestrine.exe times that build too, in turns with this one;
 #                                   LISTS="c" times only those lists (default "a b c")
 set -euo pipefail
 source "$(dirname "$0")/../scripts/common.sh"
@@ -63,27 +63,39 @@ timed() {
 }
 over_list() { local list=$1; shift; tr '\n' '\0' <"$list" | xargs -0 -r "$@"; }
 
-# Three scan 1 runs of the program in C:\$2 with list $1, each on the folder as
-# planted; prints "best median".
+# One scan 1 run of the program in C:\$2 with list $1 (already in place), on
+# the folder as planted; prints its ms.
+scan_once() {
+  local list=$1 dir=$2 run=$3 ms removed
+  restore
+  rm -rf "$backups_folder"
+  # What the restore and the generator wrote reaches the disk now, not in
+  # the flushes of the timed backups.
+  sync
+  wine "$out/whole_scan_bench.exe" run "C:\\$dir" >"$out/real_pc_run.txt" 2>&1 </dev/null || true
+  tr -d '\r' <"$out/real_pc_run.txt" >"$out/real_pc_run.values"
+  ms=$(grep '^scan1_ms=' "$out/real_pc_run.values" | cut -d= -f2 || true)
+  removed=$(grep '^removed=' "$out/real_pc_run.values" | cut -d= -f2 || true)
+  echo "  $dir, list $list, run $run: scan1_ms=${ms:-none} removed=${removed:-0}" \
+    "backup_files=$(find "$backups_folder" -type f 2>/dev/null | wc -l) load=$(cut -d' ' -f1 /proc/loadavg)" >&2
+  [[ -n $ms ]] || { echo "real PC: scan 1 was not timed with list $list" >&2; return 1; }
+  echo "$ms"
+}
+best_and_median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print v[1], v[2]}'; }
+
+# Three scan 1 runs with list $1 in each of the given program folders, taken
+# in turns, so that a busy moment of the machine (a slow disk flush, above
+# all) weighs on both builds alike; prints "best median" for each folder, a
+# line each.
 scan_three() {
-  local list=$1 dir=$2 run ms removed all=()
-  cp "$data/$list/reflist.dll" "$prefix/drive_c/$dir/reflist.dll"
+  local list=$1 dir run
+  shift
+  declare -A all
+  for dir in "$@"; do cp "$data/$list/reflist.dll" "$prefix/drive_c/$dir/reflist.dll"; all[$dir]=""; done
   for run in 1 2 3; do
-    restore
-    rm -rf "$backups_folder"
-    # What the restore and the generator wrote reaches the disk now, not in
-    # the flushes of the timed backups.
-    sync
-    wine "$out/whole_scan_bench.exe" run "C:\\$dir" >"$out/real_pc_run.txt" 2>&1 </dev/null || true
-    tr -d '\r' <"$out/real_pc_run.txt" >"$out/real_pc_run.values"
-    ms=$(grep '^scan1_ms=' "$out/real_pc_run.values" | cut -d= -f2 || true)
-    removed=$(grep '^removed=' "$out/real_pc_run.values" | cut -d= -f2 || true)
-    echo "  $dir, list $list, run $run: scan1_ms=${ms:-none} removed=${removed:-0}" \
-      "backup_files=$(find "$backups_folder" -type f 2>/dev/null | wc -l) load=$(cut -d' ' -f1 /proc/loadavg)" >&2
-    [[ -n $ms ]] || { echo "real PC: scan 1 was not timed with list $list" >&2; return 1; }
-    all+=("$ms")
+    for dir in "$@"; do all[$dir]+=" $(scan_once "$list" "$dir" "$run")"; done
   done
-  printf '%s\n' "${all[@]}" | sort -n | awk '{v[NR]=$1} END {print v[1], v[2]}'
+  for dir in "$@"; do best_and_median ${all[$dir]}; done
 }
 
 declare -A scan scan_before clam_default clam_hashed cat_ms md5_ms
@@ -91,8 +103,13 @@ for list in a b c; do
   scan[$list]="0 0" cat_ms[$list]="0 0" md5_ms[$list]="0 0" clam_default[$list]="0 0" clam_hashed[$list]="0 0"
   scan_before[$list]="0 0"
   [[ " ${LISTS:-a b c} " == *" $list "* ]] || continue
-  scan[$list]=$(scan_three "$list" kestrine)
-  if [[ -n $before ]]; then scan_before[$list]=$(scan_three "$list" kestrine-before); fi
+  if [[ -n $before ]]; then
+    both=$(scan_three "$list" kestrine kestrine-before)
+    scan[$list]=$(sed -n 1p <<<"$both")
+    scan_before[$list]=$(sed -n 2p <<<"$both")
+  else
+    scan[$list]=$(scan_three "$list" kestrine)
+  fi
   restore
   over_list "$data/$list/hashed.lst" cat >/dev/null  # warm, as the program found them
   cat_ms[$list]=$(timed 3 over_list "$data/$list/hashed.lst" cat)
