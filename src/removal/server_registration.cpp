@@ -180,13 +180,13 @@ ServerRegistrationIndex::ServerRegistrationIndex(std::function<void()> letEvents
     : letEventsRun_(std::move(letEventsRun)) {}
 
 void ServerRegistrationIndex::ReadAhead() {
-    if (read_ || ahead_) return;
+    if (read_) return;
+    // Set here, on the caller's thread, which alone reads it.
     read_ = true;
     ahead_ = std::make_unique<platform::BackgroundWork>([this] { Read(nullptr); });
 }
 
 void ServerRegistrationIndex::Read(const std::function<void()>& letEventsRun) {
-    read_ = true;
     const SearchFolders folders{platform::SystemFolder(), platform::SystemWow64Folder(), platform::WindowsFolder()};
     for (const ClassesKey& classes : kClassesKeys) {
         const std::wstring clsidPath = std::wstring(classes.path) + L"\\CLSID";
@@ -231,7 +231,10 @@ std::vector<ClassRegistration> ServerRegistrationIndex::TakeNaming(const std::ws
             if (letEventsRun_) letEventsRun_();
         ahead_.reset();
     }
-    if (!read_) Read(letEventsRun_);
+    if (!read_) {
+        read_ = true;
+        Read(letEventsRun_);
+    }
     const std::wstring file =
         ServerFile(path, RegistryView::Native,
                    SearchFolders{platform::SystemFolder(), platform::SystemWow64Folder(), platform::WindowsFolder()});
